@@ -1,0 +1,338 @@
+// The boot sequence: from an empty process to a root context holding every
+// native, operator, datatype word, constant and the system object, then the
+// boot scripts in their fixed order.
+#include "boot/boot.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "boot/resources.h"
+#include "core/context.h"
+#include "core/error.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "eval/eval.h"
+#include "eval/func.h"
+#include "loader/load.h"
+#include "natives/native.h"
+
+extern int g_do_native_row;
+extern int g_make_native_row;
+
+namespace {
+
+const char* const kTypeNames[T_COUNT] = {
+    "none!", "unset!", "logic!", "integer!", "decimal!", "char!", "tuple!", "pair!", "string!", "binary!",
+    "block!", "word!", "set-word!", "get-word!", "lit-word!", "refinement!", "paren!", "path!", "file!", "url!",
+    "email!", "issue!", "tag!", "object!", "function!", "native!", "op!", "datatype!", "error!", "time!",
+    "date!", "money!", "image!", "vector!", "bitset!", "set-path!", "get-path!", "lit-path!", "library!",
+    "routine!", "struct!", "port!"};
+
+struct DatatypeWord {
+  const char* word;
+  int code;
+};
+const DatatypeWord kDatatypeWords[] = {
+    {"none!", 0}, {"logic!", 2}, {"integer!", 3}, {"decimal!", 4}, {"char!", 5}, {"tuple!", 6},
+    {"pair!", 7}, {"string!", 8}, {"binary!", 9}, {"block!", 10}, {"paren!", 16}, {"word!", 11},
+    {"set-word!", 12}, {"get-word!", 13}, {"lit-word!", 14}, {"refinement!", 15}, {"path!", 17},
+    {"file!", 18}, {"url!", 19}, {"email!", 20}, {"issue!", 21}, {"tag!", 22}, {"object!", 23},
+    {"function!", 24}, {"native!", 25}, {"datatype!", 27}, {"error!", 28}, {"time!", 29}, {"date!", 30},
+    {"money!", 31}, {"image!", 32}, {"series!", 10}, {"number!", 3}, {"any-type!", 0}, {"bitset!", 34},
+    {"event!", 0}, {"port!", 0}, {"struct!", 40}, {"library!", 38}, {"any-string!", 8}, {"hash!", 10},
+    {"list!", 10}, {"map!", 10}, {"symbol!", 11}, {"typeset!", 10}, {"lit-path!", 37}, {"set-path!", 35},
+    {"get-path!", 36}, {"action!", 25}, {"routine!", 39}, {"vector!", 33}, {"end!", 0}, {"unset!", 1},
+    {"op!", 26}, {"date!", 30}, {"any-block!", 10}, {"any-function!", 24}};
+
+struct Operator {
+  const char* op;
+  const char* native;
+};
+const Operator kOperators[] = {
+    {"+", "add"}, {"-", "subtract"}, {"*", "multiply"}, {"/", "divide"}, {"**", "power"},
+    {"//", "remainder"}, {"=", "equal?"}, {"<>", "not-equal?"}, {"<", "lesser?"}, {">", "greater?"},
+    {"<=", "lesser-or-equal?"}, {">=", "greater-or-equal?"}, {"and", "and~"}, {"or", "or~"}, {"xor", "xor~"}};
+
+void set_root(const char* name, const Value* v) { context_set(g_root, intern_symbol(name), v); }
+
+Value* root_value(const char* name) { return context_get(g_root, intern_symbol(name)); }
+
+Value load_source(const char* text) { return load_text(text ? text : ""); }
+
+void register_native(int row) {
+  const NativeRow& r = native_row(row);
+  Value spec = load_text(r.spec ? r.spec : "");
+  Func* f = make_native_record(&spec, row);
+  f->name = intern_symbol(r.name);
+  Value v;
+  set_func_value(&v, f);
+  set_root(r.name, &v);
+}
+
+void reregister(const char* name) {
+  int row = find_native(name);
+  if (row >= 0) register_native(row);
+}
+
+void register_operator(const char* op, const char* native) {
+  int row = find_native(native);
+  if (row < 0) return;
+  Value spec = load_text(native_row(row).spec ? native_row(row).spec : "");
+  Func* f = make_native_record(&spec, row);
+  f->infix = true;
+  f->name = intern_symbol(op);
+  mark_symbol_infix(f->name);
+  Value v;
+  set_func_value(&v, f);
+  set_root(op, &v);
+}
+
+Value charset_of(const char* chars, size_t n) {
+  Series* s = new_series(K_BYTES, 32);
+  series_set_len(s, 32);
+  for (size_t i = 0; i < n; i++) {
+    uint8_t c = (uint8_t)chars[i];
+    s->bytes[c >> 3] |= (uint8_t)(1u << (c & 7));
+  }
+  Value v;
+  set_series(&v, T_BITSET, s);
+  return v;
+}
+
+void set_constants() {
+  Value v;
+  set_logic(&v, true); set_root("true", &v);
+  set_logic(&v, false); set_root("false", &v);
+  set_none(&v); set_root("none", &v);
+  set_char(&v, 10); set_root("newline", &v);
+  set_char(&v, 9); set_root("tab", &v);
+  v = make_string("\r\n"); set_root("crlf", &v);
+  set_char(&v, 32); set_root("space", &v);
+  const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  struct { const char* name; const char* chars; } sets[] = {
+      {"digit", "0123456789"}, {"alpha", letters}, {"letter", letters},
+      {"upper", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}, {"lower", "abcdefghijklmnopqrstuvwxyz"},
+      {"hex", "0123456789ABCDEFabcdef"}, {"whitespace", " \t\r\n"},
+      {"punct", "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"}, {"crlf-chars", "\r\n"}};
+  for (auto& s : sets) {
+    v = charset_of(s.chars, std::strlen(s.chars));
+    set_root(s.name, &v);
+  }
+}
+
+Context* new_object_context(Context* parent) {
+  Context* c = new_context(parent);
+  return c;
+}
+
+void obj_set(Context* c, const char* name, const Value* v) { context_set(c, intern_symbol(name), v); }
+
+void make_initial_system() {
+  Context* sys = new_object_context(g_root);
+  Value v;
+  uint8_t version[] = {2, 7, 8};
+  set_tuple(&v, version, 3); obj_set(sys, "version", &v);
+  set_none(&v); v.type = T_WORD; v.word.sym = intern_symbol("core"); obj_set(sys, "product", &v);
+  uint8_t platform[] = {0, 3, 1};
+  set_tuple(&v, platform, 3); obj_set(sys, "platform", &v);
+  set_none(&v); obj_set(sys, "options", &v); obj_set(sys, "standard", &v);
+  set_object(&v, sys);
+  set_root("system", &v);
+}
+
+Value word_value(const char* spelling) {
+  Value v;
+  set_none(&v);
+  v.type = T_WORD;
+  v.word.sym = intern_symbol(spelling);
+  return v;
+}
+
+void complete_system() {
+  Value* sysv = root_value("system");
+  if (!sysv || sysv->type != T_OBJECT) return;
+  Context* sys = sysv->ctx;
+  Value v;
+  set_object(&v, g_root); obj_set(sys, "words", &v);
+
+  Context* script = new_object_context(g_root);
+  v = make_string("./", T_FILE); obj_set(script, "path", &v);
+  v = make_block(); obj_set(script, "args", &v);
+  v = make_string("Untitled"); obj_set(script, "title", &v);
+  Value* standard = context_get(sys, intern_symbol("standard"));
+  Value* std_script = (standard && standard->type == T_OBJECT) ? context_get(standard->ctx, intern_symbol("script")) : nullptr;
+  if (std_script && std_script->type == T_OBJECT) {
+    // A copy of the standard script header object.
+    Context* c = new_context(g_root, std_script->ctx->count + 1);
+    for (int32_t i = 0; i < std_script->ctx->count; i++) context_add(c, std_script->ctx->syms[i], &std_script->ctx->vals[i]);
+    set_object(&v, c);
+  } else if (std_script) {
+    v = *std_script;
+  } else {
+    set_none(&v);
+  }
+  obj_set(script, "header", &v);
+  set_none(&v); obj_set(script, "parent", &v);
+  set_object(&v, script); obj_set(sys, "script", &v);
+
+  Context* options = new_object_context(g_root);
+  set_none(&v); obj_set(options, "boot", &v);
+  v = make_string("./"); obj_set(options, "home", &v);
+  v = make_block(); obj_set(options, "args", &v);
+  set_none(&v); obj_set(options, "script", &v);
+  set_logic(&v, false); obj_set(options, "quiet", &v);
+  // Keep options that the boot spec's system object already set (such as
+  // binary-base) so scripts find them under system/options.
+  Value* old = context_get(sys, intern_symbol("options"));
+  if (old && old->type == T_OBJECT) {
+    for (int32_t i = 0; i < old->ctx->count; i++)
+      if (context_find(options, old->ctx->syms[i]) < 0) context_add(options, old->ctx->syms[i], &old->ctx->vals[i]);
+  }
+  set_object(&v, options); obj_set(sys, "options", &v);
+
+  v = load_text("2.7.8.3.1").ser->cells[0]; obj_set(sys, "version", &v);
+  uint8_t core[] = {2, 7, 8};
+  set_tuple(&v, core, 3); obj_set(sys, "core", &v);
+  v = load_text("1-Jan-2011/16:39:07-8:00").ser->cells[0]; obj_set(sys, "build", &v);
+  v = word_value("Rude"); obj_set(sys, "product", &v);
+}
+
+void export_standard_objects() {
+  Value* sysv = root_value("system");
+  if (!sysv || sysv->type != T_OBJECT) return;
+  Value* standard = context_get(sysv->ctx, intern_symbol("standard"));
+  if (!standard || standard->type != T_OBJECT) return;
+  for (const char* name : {"face", "feel", "error", "port", "para", "font", "sound"}) {
+    Value* f = context_get(standard->ctx, intern_symbol(name));
+    if (f) set_root(name, f);
+  }
+}
+
+void build_default_face() {
+  Value v, none;
+  set_none(&none);
+  Context* feel = new_object_context(g_root);
+  for (const char* n : {"detect", "over", "engage", "redo"}) obj_set(feel, n, &none);
+  Context* face = new_object_context(g_root);
+  v = make_block(); obj_set(face, "pane", &v);
+  set_object(&v, feel); obj_set(face, "feel", &v);
+  set_pair(&v, 0, 0); obj_set(face, "offset", &v);
+  set_pair(&v, 100, 100); obj_set(face, "size", &v);
+  v = make_string(""); obj_set(face, "text", &v);
+  uint8_t black[] = {0, 0, 0};
+  set_tuple(&v, black, 3); obj_set(face, "color", &v);
+  for (const char* n : {"image", "draw", "effect", "font", "para", "edge", "data", "rate", "actors"}) obj_set(face, n, &none);
+  for (const char* n : {"options", "flags", "state"}) { v = make_block(); obj_set(face, n, &v); }
+  for (const char* n : {"parent", "action", "alt-action"}) obj_set(face, n, &none);
+  Value facev, feelv;
+  set_object(&facev, face);
+  set_object(&feelv, feel);
+  set_root("face", &facev);
+  set_root("feel", &feelv);
+  Value* sysv = root_value("system");
+  if (sysv && sysv->type == T_OBJECT) {
+    Value* standard = context_get(sysv->ctx, intern_symbol("standard"));
+    if (standard && standard->type == T_OBJECT) {
+      obj_set(standard->ctx, "face", &facev);
+      obj_set(standard->ctx, "feel", &feelv);
+    }
+  }
+}
+
+const char* boot_text(const char* name) {
+  const BootResource* r = find_boot_resource(name);
+  return r ? r->text : "";
+}
+
+void run_boot_script(const char* name) {
+  Value blk = load_text(boot_text(name));
+  Value out;
+  do_block_current(&out, &blk);
+  g_exit_signal = 0;
+}
+
+}  // namespace
+
+const BootResource* find_boot_resource(const char* name) {
+  for (const BootResource* r = kBootResources; r->name; r++)
+    if (!std::strcmp(r->name, name)) return r;
+  return nullptr;
+}
+
+const char* type_name(int code) { return code >= 0 && code < T_COUNT ? kTypeNames[code] : "?"; }
+
+void run_module(const Value* block, const char* name) {
+  Context* saved = g_current;
+  Value out;
+  try {
+    do_block_current(&out, block);
+  } catch (KelvoError&) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "** module %s stopped: %s %s %s\n", name, g_last_error.id ? g_last_error.id : "",
+                 g_last_error.arg1 ? g_last_error.arg1 : "", g_last_error.arg2 ? g_last_error.arg2 : "");
+    g_last_error.pending = false;
+  }
+  g_exit_signal = 0;
+  g_current = saved;
+}
+
+void boot_interpreter() {
+  g_root = new_context(nullptr, 1024);
+  g_current = g_root;
+  set_none(&g_return_slot);
+  g_do_native_row = find_native("do");
+  g_make_native_row = find_native("make");
+
+  for (int row = 0; row < native_count(); row++) register_native(row);
+  for (const Operator& op : kOperators) register_operator(op.op, op.native);
+  Value v;
+  for (const DatatypeWord& d : kDatatypeWords) {
+    set_datatype(&v, d.code);
+    set_root(d.word, &v);
+  }
+  Value types = make_block(41);
+  for (int code = 0; code <= 40; code++) {
+    set_datatype(&v, code);
+    series_append_cell(types.ser, &v);
+  }
+  set_root("datatypes", &types);
+  set_constants();
+  make_initial_system();
+
+  // The boot spec block: its first four sections are evaluated in turn.
+  Value spec = load_text(boot_text("00-boot-spec.k"));
+  Value result;
+  do_block_current(&result, &spec);
+  if (result.type == T_BLOCK) {
+    for (int32_t i = result.pos, n = 0; i < result.ser->len && n < 4; i++, n++) {
+      Value section = result.ser->cells[i];
+      if (section.type != T_BLOCK) continue;
+      Value out;
+      do_block_current(&out, &section);
+    }
+    for (const char* name : {"forall", "forskip", "round"}) reregister(name);
+    complete_system();
+    export_standard_objects();
+    build_default_face();
+    run_boot_script("10-mezzanine.k");
+    run_boot_script("20-protocols.k");
+    run_boot_script("30-graphics.k");
+    run_boot_script("40-draw.k");
+    run_boot_script("50-rude.k");
+    if (!std::getenv("QX_SKIP_RUDE")) {
+      Value desk = load_text(boot_text("60-desktop.k"));
+      run_module(&desk, "Rude Desktop");
+      for (const char* name : {"alert", "unview", "request-file"}) reregister(name);
+    }
+    store_screen_size();
+    for (const char* name : {"round", "forall", "forskip", "exists?", "rename", "delete", "with", "size?", "dir?",
+                             "make-dir", "clean-path", "split-path", "dirize", "suffix?", "apply"})
+      reregister(name);
+    const char* extra = std::getenv("QX_EXTRA_MODULE");
+    if (extra && *extra) {
+      Value blk = load_file(resolve_script_path(extra));
+      if (blk.type == T_BLOCK) run_module(&blk, extra);
+    }
+  }
+}
+
+__attribute__((weak)) void store_screen_size() {}

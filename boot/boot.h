@@ -1,0 +1,13 @@
+// Start-up: building the language environment before the console runs.
+#pragma once
+#include "core/value.h"
+
+void boot_interpreter();
+// The datatype name of a type code, such as "integer!".
+const char* type_name(int code);
+// Evaluates a block under the module runner: an error is reported as
+// "** module NAME stopped: ..." and the boot goes on.
+void run_module(const Value* block, const char* name);
+// Records the screen size in the window layer's system object; the window
+// layer overrides this, the default does nothing.
+void store_screen_size();

@@ -1,0 +1,33 @@
+// Contexts: named value cells with a parent link. Objects, function frames
+// and the global word space are all contexts. Lookup ignores letter case and
+// the newest entry of a spelling wins; large contexts keep a hash index from
+// folded symbol to newest entry so the root context is not scanned.
+#pragma once
+#include <cstdint>
+#include "core/value.h"
+
+struct Context {
+  int32_t refs;
+  int32_t count;
+  int32_t cap;
+  uint32_t stamp;     // changes whenever entries are added or dropped
+  int32_t* syms;      // interned spellings, one per entry
+  int32_t* folds;     // their case-folded symbols, for matching
+  Value* vals;        // parallel value cells
+  Context* parent;
+  int32_t* index;     // open-addressing table of entry+1 by folded symbol, or null
+  int32_t index_cap;
+};
+
+Context* new_context(Context* parent, int32_t capacity = 16);
+// Appends an entry (even when the spelling exists) and returns its index.
+int32_t context_add(Context* c, int32_t sym, const Value* v);
+// Newest entry of the spelling in this context only, or -1.
+int32_t context_find(const Context* c, int32_t sym);
+Value* context_get(Context* c, int32_t sym);  // null when missing
+int32_t context_set(Context* c, int32_t sym, const Value* v);
+// Drops entries beyond count (used when a function call restores its frame).
+void context_truncate(Context* c, int32_t count);
+
+extern Context* g_root;
+extern Context* g_current;

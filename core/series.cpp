@@ -1,0 +1,156 @@
+// Series buffers: allocation, growth by doubling, insertion and removal.
+// Cell buffers are scanned by the collector; byte buffers are atomic.
+#include "core/series.h"
+#include "core/collector.h"
+#include <gc.h>
+#include <algorithm>
+#include <cstring>
+
+static size_t elem_size(const Series* s) { return s->kind == K_CELLS ? sizeof(Value) : 1; }
+
+static void* alloc_data(int kind, int32_t cap) {
+  if (kind == K_CELLS) return GC_MALLOC((size_t)cap * sizeof(Value));
+  return GC_MALLOC_ATOMIC((size_t)cap + (kind == K_TEXT ? 1 : 0));
+}
+
+Series* new_series(int kind, int32_t capacity) {
+  if (capacity <= 0) capacity = 1;
+  gc_stress_tick();
+  Series* s = (Series*)GC_MALLOC(sizeof(Series));
+  s->refs = 1;
+  s->kind = kind;
+  s->len = 0;
+  s->cap = capacity;
+  s->loaded = 0;
+  s->data = alloc_data(kind, capacity);
+  if (kind != K_CELLS) std::memset(s->data, 0, (size_t)capacity + (kind == K_TEXT ? 1 : 0));
+  return s;
+}
+
+static void terminate(Series* s) {
+  if (s->kind == K_TEXT) s->bytes[s->len] = 0;
+}
+
+void ensure_capacity(Series* s, int32_t needed) {
+  if (s->cap >= needed) return;
+  int64_t cap = s->cap < 1 ? 1 : s->cap;
+  while (cap < needed) cap *= 2;
+  if (cap > INT32_MAX - 1) cap = INT32_MAX - 1;
+  void* data = alloc_data(s->kind, (int32_t)cap);
+  std::memcpy(data, s->data, (size_t)s->len * elem_size(s));
+  s->data = data;
+  s->cap = (int32_t)cap;
+  terminate(s);
+}
+
+void series_append_cell(Series* s, const Value* v) {
+  ensure_capacity(s, s->len + 1);
+  s->cells[s->len++] = *v;
+}
+
+void series_append_byte(Series* s, uint8_t b) {
+  ensure_capacity(s, s->len + 1);
+  s->bytes[s->len++] = b;
+  terminate(s);
+}
+
+void series_append_bytes(Series* s, const void* data, size_t n) {
+  if (n == 0) return;
+  ensure_capacity(s, s->len + (int32_t)n);
+  std::memcpy(s->bytes + s->len, data, n);
+  s->len += (int32_t)n;
+  terminate(s);
+}
+
+void series_insert_raw(Series* s, int32_t pos, const void* data, int32_t n) {
+  if (n <= 0) return;
+  pos = std::clamp(pos, 0, s->len);
+  ensure_capacity(s, s->len + n);
+  size_t es = elem_size(s);
+  std::memmove(s->bytes + (pos + n) * es, s->bytes + pos * es, (size_t)(s->len - pos) * es);
+  std::memcpy(s->bytes + pos * es, data, (size_t)n * es);
+  s->len += n;
+  terminate(s);
+}
+
+void series_insert(Series* s, int32_t pos, const Value* v) {
+  if (s->kind == K_CELLS) {
+    series_insert_raw(s, pos, v, 1);
+  } else {
+    uint8_t b = (uint8_t)v->i;
+    series_insert_raw(s, pos, &b, 1);
+  }
+}
+
+void series_remove(Series* s, int32_t pos, int32_t count) {
+  if (pos < 0) pos = 0;
+  if (pos > s->len) return;
+  if (count > s->len - pos) count = s->len - pos;
+  if (count <= 0) return;
+  size_t es = elem_size(s);
+  std::memmove(s->bytes + pos * es, s->bytes + (pos + count) * es, (size_t)(s->len - pos - count) * es);
+  s->len -= count;
+  if (s->kind == K_CELLS) std::memset(s->cells + s->len, 0, (size_t)count * sizeof(Value));
+  terminate(s);
+}
+
+void series_clear(Series* s) {
+  if (s->kind == K_CELLS) std::memset(s->cells, 0, (size_t)s->len * sizeof(Value));
+  s->len = 0;
+  terminate(s);
+}
+
+void series_set_len(Series* s, int32_t len) {
+  if (len < 0) len = 0;
+  if (len > s->len) {
+    ensure_capacity(s, len);
+    std::memset(s->bytes + s->len * elem_size(s), 0, (size_t)(len - s->len) * elem_size(s));
+  } else if (s->kind == K_CELLS) {
+    std::memset(s->cells + len, 0, (size_t)(s->len - len) * sizeof(Value));
+  }
+  s->len = len;
+  terminate(s);
+}
+
+Series* copy_series(const Series* s, int32_t from, int32_t count) {
+  from = std::clamp(from, 0, s->len);
+  count = std::clamp(count, 0, s->len - from);
+  Series* c = new_series(s->kind, count);
+  std::memcpy(c->data, s->bytes + from * elem_size(s), (size_t)count * elem_size(s));
+  c->len = count;
+  terminate(c);
+  return c;
+}
+
+Value make_string(std::string_view text, int type) {
+  Series* s = new_series(K_TEXT, (int32_t)text.size() + 1);
+  series_append_bytes(s, text.data(), text.size());
+  Value v;
+  set_series(&v, type, s);
+  return v;
+}
+
+Value make_binary(const void* data, size_t n) {
+  Series* s = new_series(K_BYTES, (int32_t)(n ? n : 1));
+  series_append_bytes(s, data, n);
+  Value v;
+  set_series(&v, T_BINARY, s);
+  return v;
+}
+
+Value make_block(int32_t capacity, int type) {
+  Value v;
+  set_series(&v, type, new_series(K_CELLS, capacity));
+  return v;
+}
+
+std::string_view value_bytes(const Value* v) {
+  if (!v->ser || v->pos >= v->ser->len || v->pos < 0) return {};
+  return std::string_view((const char*)v->ser->bytes + v->pos, (size_t)(v->ser->len - v->pos));
+}
+
+int32_t value_len(const Value* v) {
+  if (!v->ser) return 0;
+  int32_t n = v->ser->len - v->pos;
+  return n < 0 ? 0 : n;
+}

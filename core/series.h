@@ -1,0 +1,52 @@
+// Series buffers: the growable arrays behind strings, binaries, blocks,
+// parens and paths. Byte buffers keep a NUL after the last element so their
+// data can be used as C text; cell buffers hold whole value cells.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include "core/value.h"
+
+enum SeriesKind : int32_t { K_BYTES = 3, K_TEXT = 5, K_CELLS = 10 };
+
+struct Series {
+  int32_t refs;
+  int32_t kind;
+  int32_t len;
+  int32_t cap;
+  int32_t loaded;  // set on the outermost block made by load; mold adds a newline
+  union {
+    uint8_t* bytes;
+    Value* cells;
+    void* data;
+  };
+};
+
+Series* new_series(int kind, int32_t capacity);
+void ensure_capacity(Series* s, int32_t needed);
+void series_append_cell(Series* s, const Value* v);
+void series_append_byte(Series* s, uint8_t b);
+void series_append_bytes(Series* s, const void* data, size_t n);
+inline void series_append_text(Series* s, std::string_view t) { series_append_bytes(s, t.data(), t.size()); }
+// Inserts one element; byte buffers take the low byte of a char or integer.
+void series_insert(Series* s, int32_t pos, const Value* v);
+// Inserts n raw elements (bytes or cells) at pos, clamped.
+void series_insert_raw(Series* s, int32_t pos, const void* data, int32_t n);
+void series_remove(Series* s, int32_t pos, int32_t count);
+void series_clear(Series* s);
+void series_set_len(Series* s, int32_t len);  // truncates or grows (zero-filled)
+Series* copy_series(const Series* s, int32_t from, int32_t count);
+
+inline const char* series_text(const Series* s) { return (const char*)s->bytes; }
+
+// Convenience constructors for whole cells.
+Value make_string(std::string_view text, int type = T_STRING);
+Value make_binary(const void* data, size_t n);
+Value make_block(int32_t capacity = 8, int type = T_BLOCK);
+
+// The bytes of a byte-series value from its position to the tail.
+std::string_view value_bytes(const Value* v);
+// Number of elements from the position to the tail (0 when past the tail).
+int32_t value_len(const Value* v);
+// The cells of a block value at its position.
+inline Value* value_cells(const Value* v) { return v->ser->cells + v->pos; }

@@ -1,0 +1,49 @@
+// The symbol table. Spellings are interned once by exact bytes behind a hash
+// index; each symbol records the id of its ASCII-lower-cased spelling, which
+// is itself a symbol, so case-insensitive word matching compares integers.
+// Texts live in a deque so the pointers handed out never move.
+#include "core/symbols.h"
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+struct SymbolTable {
+  std::deque<std::string> texts;
+  std::vector<int32_t> folds;
+  std::vector<uint8_t> infix;
+  std::unordered_map<std::string_view, int32_t> index;
+};
+SymbolTable& table() {
+  static SymbolTable* t = new SymbolTable();
+  return *t;
+}
+}
+
+int32_t intern_symbol(std::string_view spelling) {
+  SymbolTable& t = table();
+  auto it = t.index.find(spelling);
+  if (it != t.index.end()) return it->second;
+  int32_t id = (int32_t)t.texts.size();
+  t.texts.emplace_back(spelling);
+  t.folds.push_back(id);
+  t.infix.push_back(0);
+  t.index.emplace(std::string_view(t.texts.back()), id);
+  std::string folded(spelling);
+  bool changed = false;
+  for (char& ch : folded) {
+    if (ch >= 'A' && ch <= 'Z') { ch = (char)(ch + 32); changed = true; }
+  }
+  if (changed) {
+    int32_t f = intern_symbol(folded);
+    t.folds[id] = f;
+  }
+  return id;
+}
+
+const char* symbol_text(int32_t sym) { return table().texts[sym].c_str(); }
+int32_t symbol_len(int32_t sym) { return (int32_t)table().texts[sym].size(); }
+int32_t symbol_fold(int32_t sym) { return table().folds[sym]; }
+void mark_symbol_infix(int32_t sym) { table().infix[symbol_fold(sym)] = 1; }
+bool symbol_maybe_infix(int32_t sym) { return table().infix[table().folds[sym]] != 0; }

@@ -1,0 +1,17 @@
+// The symbol table: every word spelling interned once, by exact bytes.
+// Each symbol also carries the id of its case-folded spelling, so the
+// case-insensitive matching that contexts do is an integer comparison.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+int32_t intern_symbol(std::string_view spelling);
+const char* symbol_text(int32_t sym);
+int32_t symbol_len(int32_t sym);
+int32_t symbol_fold(int32_t sym);  // id of the lower-cased spelling
+inline bool same_word(int32_t a, int32_t b) { return symbol_fold(a) == symbol_fold(b); }
+
+// Marks symbols that have ever been bound to an infix operator, so the
+// evaluator can skip the operator lookup after most values.
+void mark_symbol_infix(int32_t sym);
+bool symbol_maybe_infix(int32_t sym);

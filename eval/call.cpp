@@ -1,0 +1,203 @@
+// Calls: gathering argument slots from the block after a function word, and
+// running natives (a handler over the slots) or user functions (the body in
+// the function's reused context, saved and restored around each call).
+#include <alloca.h>
+#include <cstring>
+#include "core/context.h"
+#include "core/error.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "eval/eval.h"
+#include "eval/func.h"
+#include "natives/native.h"
+
+Func* g_current_native = nullptr;
+int g_do_native_row = -1;
+int g_make_native_row = -1;
+
+static const int kMaxPassedSlots = 500;
+
+namespace {
+
+// Fills one argument slot by its kind.
+void gather_one(Value* slot, uint8_t kind, Series* blk, int32_t& idx) {
+  if (idx >= blk->len) { set_unset(slot); return; }
+  switch (kind) {
+    case P_NORMAL:
+      do_next(slot, blk, idx);
+      return;
+    case P_LITERAL: {
+      const Value* v = &blk->cells[idx++];
+      if (v->type == T_GET_WORD) {
+        Value* cell = lookup_word(v);
+        if (!cell) raise_error("not-defined", symbol_text(v->word.sym));
+        *slot = *cell;
+      } else {
+        *slot = *v;
+        if (v->type == T_WORD || v->type == T_SET_WORD || v->type == T_LIT_WORD) slot->type = T_WORD;
+      }
+      return;
+    }
+    default:
+      *slot = blk->cells[idx++];
+      return;
+  }
+}
+
+int find_refinement(const Func* f, int32_t sym) {
+  for (int r = 0; r < f->nrefs; r++)
+    if (f->refs_[r].sym == sym) return r;
+  return -1;
+}
+
+// "do" evaluates its argument first; a function result then takes its own
+// arguments from the block, so `do :f 1 2` calls f with 1 and 2.
+void gather_do(Value* out, Func* f, Series* blk, int32_t& idx) {
+  Value v;
+  do_next(&v, blk, idx);
+  if (v.type == T_FUNCTION || v.type == T_NATIVE) {
+    call_with_args(out, v.fn, blk, idx, 0, nullptr);
+    return;
+  }
+  Value* slots = (Value*)alloca(sizeof(Value) * (f->nslots > 1 ? f->nslots : 1));
+  for (int i = 0; i < f->nslots; i++) set_none(&slots[i]);
+  slots[0] = v;
+  call_function(out, f, slots, f->nslots > 1 ? f->nslots : 1);
+}
+
+bool is_word_make(const Value* v) {
+  static const int32_t make_sym = intern_symbol("make");
+  return v->type == T_WORD && same_word(v->word.sym, make_sym);
+}
+
+// "make" takes a variable number of arguments depending on its first one.
+void gather_make(Value* out, Func* f, Series* blk, int32_t& idx) {
+  Value slots[4];
+  for (auto& s : slots) set_none(&s);
+  int n = 1;
+  do_next(&slots[0], blk, idx);
+  int extra = 1;
+  if (slots[0].type == T_DATATYPE) {
+    switch (slots[0].i) {
+      case T_FUNCTION: {
+        do_next(&slots[1], blk, idx);
+        do_next(&slots[2], blk, idx);
+        n = 3;
+        extra = 0;
+        if (idx < blk->len && (is_word_make(&blk->cells[idx]) || blk->cells[idx].type == T_PAREN)) {
+          do_next(&slots[3], blk, idx);
+          n = 4;
+        }
+        break;
+      }
+      case T_ROUTINE: extra = 3; break;
+      case T_STRUCT:
+        do_next(&slots[1], blk, idx);
+        n = 2;
+        extra = 0;
+        if (idx < blk->len) { do_next(&slots[2], blk, idx); n = 3; }
+        break;
+      default: extra = 1;
+    }
+  }
+  for (int k = 0; k < extra; k++) do_next(&slots[n++], blk, idx);
+  call_function(out, f, slots, n);
+}
+
+}  // namespace
+
+void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending, const int32_t* pending) {
+  if (f->native && !f->infix && npending == 0) {
+    if (f->native_index == g_do_native_row && g_do_native_row >= 0) { gather_do(out, f, blk, idx); return; }
+    if (f->native_index == g_make_native_row && g_make_native_row >= 0) { gather_make(out, f, blk, idx); return; }
+  }
+  int n = f->nslots;
+  Value* slots = (Value*)alloca(sizeof(Value) * (n ? n : 1));
+  for (int i = 0; i < n; i++) set_none(&slots[i]);
+  for (int i = 0; i < f->nargs; i++) gather_one(&slots[i], f->args[i].kind, blk, idx);
+  if (f->nrefs > 0) {
+    bool* given = (bool*)alloca(f->nrefs);
+    std::memset(given, 0, f->nrefs);
+    for (int p = 0; p < npending; p++) {
+      int r = find_refinement(f, pending[p]);
+      if (r < 0) continue;
+      given[r] = true;
+      const Refinement& rf = f->refs_[r];
+      for (int k = 0; k < rf.nargs; k++) do_next(&slots[rf.slot + 1 + k], blk, idx);
+    }
+    while (idx < blk->len && blk->cells[idx].type == T_REFINEMENT) {
+      int r = find_refinement(f, blk->cells[idx].word.sym);
+      if (r < 0 || given[r]) break;
+      idx++;
+      given[r] = true;
+      const Refinement& rf = f->refs_[r];
+      for (int k = 0; k < rf.nargs; k++)
+        gather_one(&slots[rf.slot + 1 + k], f->ref_args[rf.first_arg + k].kind, blk, idx);
+    }
+    for (int r = 0; r < f->nrefs; r++) {
+      if (given[r]) set_logic(&slots[f->refs_[r].slot], true);
+      else set_none(&slots[f->refs_[r].slot]);
+    }
+  }
+  call_function(out, f, slots, n);
+}
+
+namespace {
+// Puts a function context back as the caller had it, also when an error or
+// throw leaves the body early, so a caught error in a recursive call does
+// not leave the caller's arguments overwritten.
+struct FrameRestore {
+  Context* ctx;
+  Value* saved;
+  int32_t count;
+  Context* current;
+  ~FrameRestore() {
+    context_truncate(ctx, count);
+    std::memcpy(ctx->vals, saved, sizeof(Value) * count);
+    g_current = current;
+  }
+};
+}
+
+void call_function(Value* out, Func* f, Value* slots, int count) {
+  if (f->routine) { raise_error("native-not-implemented", f->name >= 0 ? symbol_text(f->name) : "?"); }
+  if (count > kMaxPassedSlots) count = kMaxPassedSlots;
+  if (f->native) {
+    if (f->native_index < 0) raise_error("native-not-implemented", f->name >= 0 ? symbol_text(f->name) : "?");
+    Func* saved = g_current_native;
+    g_current_native = f;
+    struct Restore { Func* s; ~Restore() { g_current_native = s; } } restore{saved};
+    set_none(out);
+    native_row(f->native_index).fn(out, slots, count);
+    return;
+  }
+  check_stack_depth();
+  Context* ctx = f->ctx;
+  if (!ctx) ctx = f->ctx = new_context(g_current);
+  int32_t saved_count = ctx->count;
+  Value* saved = (Value*)alloca(sizeof(Value) * (saved_count ? saved_count : 1));
+  std::memcpy(saved, ctx->vals, sizeof(Value) * saved_count);
+  FrameRestore restore{ctx, saved, saved_count, g_current};
+  // Slots map onto the context entries in spec order: arguments, then each
+  // refinement and its arguments.
+  int assign = count < f->nslots ? count : f->nslots;
+  if (assign > ctx->count) assign = ctx->count;
+  for (int i = 0; i < assign; i++) ctx->vals[i] = slots[i];
+  g_current = ctx;
+  Value body = f->body;
+  if (body.type == T_BLOCK || body.type == T_PAREN) do_series(out, body.ser, 0);
+  else set_unset(out);
+  if (g_exit_signal == 2) {
+    g_exit_signal = 0;
+    *out = g_return_slot;
+  }
+}
+
+void call_value(Value* out, const Value* fnv, const Value* args, int nargs) {
+  Func* f = fnv->fn;
+  int n = f->nslots > nargs ? f->nslots : nargs;
+  Value* slots = (Value*)alloca(sizeof(Value) * (n ? n : 1));
+  for (int i = 0; i < n; i++) set_none(&slots[i]);
+  for (int i = 0; i < nargs; i++) slots[i] = args[i];
+  call_function(out, f, slots, f->native ? n : f->nslots);
+}

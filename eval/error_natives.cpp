@@ -1,0 +1,155 @@
+// The guards and the error value natives: try, attempt, catch, throw,
+// disarm and error.
+#include <gc.h>
+#include <cstring>
+#include <string>
+#include "core/context.h"
+#include "core/error.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "boot/boot.h"
+#include "eval/eval.h"
+#include "natives/native.h"
+
+int g_catch_depth = 0;
+
+namespace {
+
+Value* n_try(Value* r, Value* a, int) {
+  Value blk = a[0];
+  Context* saved = g_current;
+  try {
+    if (blk.type == T_BLOCK || blk.type == T_PAREN) do_block_current(r, &blk);
+    else *r = blk;
+    g_last_error.pending = false;
+  } catch (KelvoError&) {
+    g_current = saved;
+    g_last_error.pending = false;
+    make_error_value(r, (blk.type == T_BLOCK || blk.type == T_PAREN) ? blk.ser : nullptr);
+  }
+  return r;
+}
+
+Value* n_attempt(Value* r, Value* a, int) {
+  Value blk = a[0];
+  Context* saved = g_current;
+  try {
+    if (blk.type == T_BLOCK || blk.type == T_PAREN) do_block_current(r, &blk);
+    else *r = blk;
+    g_last_error.pending = false;
+  } catch (KelvoError&) {
+    g_current = saved;
+    g_last_error.pending = false;
+    set_none(r);
+  }
+  return r;
+}
+
+Value* n_catch(Value* r, Value* a, int) {
+  Value blk = a[0];
+  Context* saved = g_current;
+  g_catch_depth++;
+  try {
+    if (blk.type == T_BLOCK || blk.type == T_PAREN) do_block_current(r, &blk);
+    else *r = blk;
+  } catch (KelvoThrow& t) {
+    *r = t.value;
+  } catch (...) {
+    g_catch_depth--;
+    g_current = saved;
+    throw;
+  }
+  g_catch_depth--;
+  g_current = saved;
+  return r;
+}
+
+Value* n_throw(Value* r, Value* a, int) {
+  if (g_catch_depth == 0) raise_error("no-catch");
+  throw KelvoThrow{a[0]};
+}
+
+Value word_of(const char* text, int type) {
+  Value v;
+  set_none(&v);
+  v.type = (uint8_t)type;
+  v.word.sym = intern_symbol(text);
+  return v;
+}
+
+// The datatypes named in a space-separated list, as a block.
+Value datatype_list(const char* names) {
+  Value blk = make_block();
+  const char* p = names;
+  while (*p) {
+    while (*p == ' ') p++;
+    const char* start = p;
+    while (*p && *p != ' ') p++;
+    std::string name(start, p);
+    if (name.empty()) continue;
+    int code = -1;
+    if (!strcasecmp(name.c_str(), "any-string!")) code = T_STRING;
+    else if (!strcasecmp(name.c_str(), "series!")) code = T_BLOCK;
+    else
+      for (int c = 0; c <= 37; c++)
+        if (!strcasecmp(name.c_str(), type_name(c))) { code = c; break; }
+    if (code < 0) continue;
+    Value dt;
+    set_datatype(&dt, code);
+    series_append_cell(blk.ser, &dt);
+  }
+  return blk;
+}
+
+Value* n_disarm(Value* r, Value* a, int) {
+  if (a[0].type != T_ERROR) return ret_value(r, &a[0]);
+  ErrorRec* e = a[0].err;
+  Context* c = new_context(g_root);
+  Value v;
+  set_integer(&v, e->code);
+  context_add(c, intern_symbol("code"), &v);
+  v = word_of(e->category ? e->category : "user", T_WORD);
+  context_add(c, intern_symbol("type"), &v);
+  v = word_of(e->id ? e->id : "error", T_WORD);
+  context_add(c, intern_symbol("id"), &v);
+  const char* names[3] = {"arg1", "arg2", "arg3"};
+  for (int k = 0; k < 3; k++) {
+    const char* text = e->args[k];
+    int kind = e->kinds[k];
+    if (!text || kind == 0) set_none(&v);
+    else if (kind == 1) v = word_of(text, T_LIT_WORD);
+    else if (kind == 4) v = word_of(text, T_WORD);
+    else if (kind == 3) v = datatype_list(text);
+    else v = make_string(text);
+    context_add(c, intern_symbol(names[k]), &v);
+  }
+  if (e->near) set_series(&v, T_BLOCK, e->near, 0);
+  else set_none(&v);
+  context_add(c, intern_symbol("near"), &v);
+  set_none(&v);
+  context_add(c, intern_symbol("where"), &v);
+  set_object(r, c);
+  return r;
+}
+
+Value* n_error(Value* r, Value* a, int) {
+  set_none(r);
+  r->type = T_ERROR;
+  ErrorRec* e = (ErrorRec*)GC_malloc(sizeof(ErrorRec));
+  std::memset(e, 0, sizeof *e);
+  r->err = e;
+  return r;
+}
+
+const NativeRow rows[] = {
+    {"try", "block", n_try},
+    {"attempt", "block", n_attempt},
+    {"catch", "block /name word", n_catch},
+    {"throw", "value /name word", n_throw},
+    {"disarm", "error", n_disarm},
+    {"error", "value", n_error},
+};
+
+}  // namespace
+
+NATIVE_FAMILY(error_natives_family, rows);

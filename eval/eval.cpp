@@ -1,0 +1,259 @@
+// Expression evaluation: words, set-words, parens, infix operators and the
+// block-level loops built on them. Blocks are walked in place; nothing is
+// compiled.
+#include "eval/eval.h"
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include "core/context.h"
+#include "core/error.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "eval/func.h"
+#include "eval/path.h"
+#include "eval/trace.h"
+#include "loader/mold.h"
+#include "natives/native.h"
+
+int g_exit_signal = 0;
+Value g_return_slot;
+EvalPosition g_eval_pos;
+char* g_stack_base = nullptr;
+static char* g_stack_limit = nullptr;
+
+void set_stack_limit(char* base, size_t usable) {
+  g_stack_base = base;
+  g_stack_limit = base - usable;
+}
+
+void check_stack_depth() {
+  char probe;
+  if (g_stack_limit && &probe < g_stack_limit) raise_error("stack-overflow");
+}
+
+// ---- word lookup -----------------------------------------------------------
+
+Value* lookup_in_chain(Context* c, int32_t sym) {
+  for (; c; c = c->parent) {
+    int32_t i = context_find(c, sym);
+    if (i >= 0) return &c->vals[i];
+  }
+  return nullptr;
+}
+
+Value* lookup_word(const Value* word) {
+  Context* c = word->word.bind;
+  if (!c) return lookup_in_chain(g_current, word->word.sym);
+  // A bound word caches the entry it found, valid while the context's
+  // entries are unchanged (its stamp matches).
+  if ((uint32_t)word->pos == c->stamp && word->word.slot < c->count) return &c->vals[word->word.slot];
+  int32_t i = context_find(c, word->word.sym);
+  if (i >= 0) {
+    Value* w = const_cast<Value*>(word);
+    w->pos = (int32_t)c->stamp;
+    w->word.slot = i;
+    return &c->vals[i];
+  }
+  return lookup_in_chain(c->parent, word->word.sym);
+}
+
+// Names an unnamed function or resolves an unresolved native by the word
+// it is first assigned to.
+static void name_on_assignment(int32_t sym, const Value* v) {
+  if (v->type == T_NATIVE && v->fn->native_index < 0) {
+    int row = find_native(symbol_text(sym));
+    if (row >= 0) {
+      v->fn->native_index = row;
+      v->fn->name = sym;
+    }
+  } else if (v->type == T_FUNCTION && v->fn->name < 0) {
+    v->fn->name = sym;
+  }
+}
+
+static void trace_set(const Value* word) {
+  static const char* on = std::getenv("QX_SETTRACE");
+  if (!on) return;
+  const char* s = symbol_text(word->word.sym);
+  if (strcmp(s, "facet-words") && strcmp(s, "layout-words") && strcmp(s, "track")) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "SET %s wc=%p Current=%p Root=%p\n", s, (void*)word->word.bind, (void*)g_current, (void*)g_root);
+}
+
+// Stores v the way a set-word does: a bound word writes into its own
+// context (adding the entry there if missing); an unbound one overwrites the
+// first entry in the current chain, else adds a global word.
+static void assign_set_word(const Value* word, const Value* v) {
+  int32_t sym = word->word.sym;
+  name_on_assignment(sym, v);
+  Context* c = word->word.bind;
+  if (c) {
+    if ((uint32_t)word->pos == c->stamp && word->word.slot < c->count) {
+      c->vals[word->word.slot] = *v;
+      return;
+    }
+    context_set(c, sym, v);
+    return;
+  }
+  Value* cell = lookup_in_chain(g_current, sym);
+  if (cell) *cell = *v;
+  else context_add(g_root, sym, v);
+}
+
+void set_word_value(const Value* word, const Value* v) {
+  Value* cell = lookup_word(word);
+  if (cell) { *cell = *v; return; }
+  Context* c = word->word.bind ? word->word.bind : g_root;
+  context_add(c, word->word.sym, v);
+}
+
+// ---- diagnostics -----------------------------------------------------------
+
+void write_neighbourhood(Series* blk, int32_t index) {
+  int32_t from = index - 6 < 0 ? 0 : index - 6;
+  int32_t to = index + 5 > blk->len ? blk->len : index + 5;
+  for (int32_t k = from; k < to; k++) {
+    std::string m = mold_value(&blk->cells[k]);
+    std::fprintf(stderr, " %s", m.c_str());
+  }
+}
+
+void trace_error_position(const char* id, const char* arg1, const char* arg2) {
+  Series* blk = g_eval_pos.block;
+  if (!blk || blk->len == 0) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "** error '%s %s %s' near:", id, arg1, arg2);
+  write_neighbourhood(blk, g_eval_pos.index);
+  std::fprintf(stderr, "\n");
+}
+
+[[noreturn]] static void raise_not_defined(const Value* word, Series* blk, int32_t after) {
+  std::fflush(stdout);
+  int32_t sym = word->word.sym;
+  std::fprintf(stderr, "** not-defined '%s' idx=%d len=%d root?=%d near:", symbol_text(sym), after, blk->len,
+               context_find(g_root, sym) >= 0 ? 1 : 0);
+  write_neighbourhood(blk, after);
+  std::fprintf(stderr, "\n");
+  raise_error("not-defined", symbol_text(sym));
+}
+
+// ---- evaluation --------------------------------------------------------------
+
+void eval_value(Value* out, Series* blk, int32_t& idx) {
+  if (idx >= blk->len) { set_unset(out); return; }
+  g_eval_pos.block = blk;
+  g_eval_pos.index = idx;
+  const Value* v = &blk->cells[idx++];
+  switch (v->type) {
+    case T_WORD: {
+      Value* cell = lookup_word(v);
+      if (!cell) raise_not_defined(v, blk, idx);
+      if (is_callable(cell->type)) {
+        Func* f = cell->fn;
+        call_with_args(out, f, blk, idx, 0, nullptr);
+      } else {
+        *out = *cell;
+      }
+      return;
+    }
+    case T_SET_WORD: {
+      Value word = *v;
+      check_stack_depth();
+      do_next(out, blk, idx);
+      trace_set(&word);
+      assign_set_word(&word, out);
+      return;
+    }
+    case T_GET_WORD: {
+      Value* cell = lookup_word(v);
+      if (!cell) raise_error("not-defined", symbol_text(v->word.sym));
+      *out = *cell;
+      return;
+    }
+    case T_LIT_WORD:
+      *out = *v;
+      out->type = T_WORD;
+      return;
+    case T_PAREN: {
+      Value paren = *v;
+      do_series(out, paren.ser, 0);
+      return;
+    }
+    case T_PATH: {
+      Value path = *v;
+      eval_path(out, &path, blk, idx);
+      return;
+    }
+    case T_SET_PATH: {
+      Value path = *v;
+      eval_set_path(out, &path, blk, idx);
+      return;
+    }
+    case T_GET_PATH: {
+      Value path = *v;
+      eval_get_path(out, &path);
+      return;
+    }
+    default:
+      *out = *v;
+      return;
+  }
+}
+
+// An infix operator named by the value at idx, looked up from the current
+// context whatever the word's own binding; null when there is none.
+static inline Func* infix_at(Series* blk, int32_t idx) {
+  if (idx >= blk->len) return nullptr;
+  const Value* w = &blk->cells[idx];
+  if (w->type != T_WORD || !symbol_maybe_infix(w->word.sym)) return nullptr;
+  Value* cell = lookup_in_chain(g_current, w->word.sym);
+  if (cell && cell->type == T_NATIVE && cell->fn->infix) return cell->fn;
+  return nullptr;
+}
+
+void do_next(Value* out, Series* blk, int32_t& idx) {
+  eval_value(out, blk, idx);
+  while (Func* op = infix_at(blk, idx)) {
+    idx++;
+    Value args[2];
+    args[0] = *out;
+    eval_value(&args[1], blk, idx);
+    call_function(out, op, args, 2);
+  }
+}
+
+void do_series(Value* out, Series* blk, int32_t idx) {
+  check_stack_depth();
+  set_unset(out);
+  while (idx < blk->len && g_exit_signal == 0) do_next(out, blk, idx);
+}
+
+namespace {
+// Restores the current context however the evaluation ends.
+struct ContextGuard {
+  Context* saved;
+  ContextGuard() : saved(g_current) {}
+  ~ContextGuard() { g_current = saved; }
+};
+}
+
+void do_block(Value* out, const Value* block, Context* ctx) {
+  ContextGuard guard;
+  g_current = ctx;
+  do_series(out, block->ser, 0);
+}
+
+void do_block_current(Value* out, const Value* block) { do_series(out, block->ser, 0); }
+
+void reduce_value(Value* out, const Value* v) {
+  if (v->type != T_BLOCK && v->type != T_PAREN) { *out = *v; return; }
+  Value src = *v;
+  Value result = make_block(8);
+  int32_t idx = src.pos;
+  Value item;
+  while (idx < src.ser->len) {
+    do_next(&item, src.ser, idx);
+    series_append_cell(result.ser, &item);
+  }
+  *out = result;
+}

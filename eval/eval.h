@@ -1,0 +1,44 @@
+// The evaluator: blocks reduce to values one expression at a time, directly
+// on the cells. Paths, calls, binding and control flow build on these.
+#pragma once
+#include <cstdint>
+#include "core/value.h"
+
+struct Func;
+
+// 0 normally; 1 after break; 2 after return or exit.
+extern int g_exit_signal;
+extern Value g_return_slot;
+
+// Evaluates one value at idx (no infix), advancing idx past what it used.
+void eval_value(Value* out, Series* blk, int32_t& idx);
+// eval_value followed by any infix operators.
+void do_next(Value* out, Series* blk, int32_t& idx);
+// Evaluates a whole block from its head in the given context.
+void do_block(Value* out, const Value* block, Context* ctx);
+void do_block_current(Value* out, const Value* block);
+// Evaluates from idx to the tail of the series in the current context.
+void do_series(Value* out, Series* blk, int32_t idx);
+void reduce_value(Value* out, const Value* v);
+
+// The cell a word refers to (binding, else current context, then parents),
+// or null when no context holds it.
+Value* lookup_word(const Value* word);
+Value* lookup_in_chain(Context* start, int32_t sym);
+// Assigns like a set-word does.
+void set_word_value(const Value* word, const Value* v);
+
+// Gathers arguments for f from blk at idx and calls it.
+void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending, const int32_t* pending);
+// Calls f with ready argument slots.
+void call_function(Value* out, Func* f, Value* slots, int count);
+// Calls a function value with the given plain arguments (refinements none).
+void call_value(Value* out, const Value* fnv, const Value* args, int nargs);
+
+// Binds words of a block (deep) to ctx: all words when all_words, otherwise
+// only those whose spelling ctx holds.
+void bind_block(Series* blk, Context* ctx, bool all_words);
+
+// Raises a script error when the native stack is nearly exhausted.
+void check_stack_depth();
+extern char* g_stack_base;

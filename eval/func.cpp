@@ -1,0 +1,159 @@
+// Function records: reading specs, making user functions and natives, and
+// binding a function body to its context.
+#include "eval/func.h"
+#include <gc.h>
+#include <cstring>
+#include "core/context.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "eval/eval.h"
+
+namespace {
+const int kMaxArgs = 255;
+const int kMaxRefs = 64;
+const int kMaxRefArgs = 256;
+const int kMaxLocals = 255;
+
+bool is_param_word(int t) { return t == T_WORD || t == T_LIT_WORD || t == T_GET_WORD; }
+uint8_t param_kind(int t) { return t == T_LIT_WORD ? P_LITERAL : t == T_GET_WORD ? P_GET : P_NORMAL; }
+}
+
+void read_spec(Func* f, const Value* spec) {
+  Param args[kMaxArgs];
+  Refinement refs[kMaxRefs];
+  Param ref_args[kMaxRefArgs];
+  int32_t locals[kMaxLocals];
+  int na = 0, nr = 0, nra = 0, nl = 0;
+  enum { ARGS, REF, LOCALS } mode = ARGS;
+  static const int32_t local_sym = intern_symbol("local");
+  if (spec->type == T_BLOCK || spec->type == T_PAREN) {
+    for (int32_t i = 0; i < spec->ser->len; i++) {
+      const Value* v = &spec->ser->cells[i];
+      if (v->type == T_REFINEMENT) {
+        if (same_word(v->word.sym, local_sym)) {
+          mode = LOCALS;
+        } else if (nr < kMaxRefs) {
+          refs[nr] = {v->word.sym, (int16_t)nra, 0, 0};
+          nr++;
+          mode = REF;
+        } else {
+          mode = LOCALS;  // past the table's size further refinements are not readable
+        }
+      } else if (is_param_word(v->type)) {
+        if (mode == ARGS && na < kMaxArgs) args[na++] = {v->word.sym, param_kind(v->type)};
+        else if (mode == REF && nra < kMaxRefArgs) {
+          ref_args[nra++] = {v->word.sym, param_kind(v->type)};
+          refs[nr - 1].nargs++;
+        } else if (mode == LOCALS && nl < kMaxLocals) locals[nl++] = v->word.sym;
+      }
+    }
+  }
+  f->nargs = (int16_t)na;
+  f->nrefs = (int16_t)nr;
+  f->nref_args = (int16_t)nra;
+  f->nlocals = (int16_t)nl;
+  f->args = (Param*)GC_MALLOC_ATOMIC(sizeof(Param) * (na ? na : 1));
+  f->refs_ = (Refinement*)GC_MALLOC_ATOMIC(sizeof(Refinement) * (nr ? nr : 1));
+  f->ref_args = (Param*)GC_MALLOC_ATOMIC(sizeof(Param) * (nra ? nra : 1));
+  f->locals = (int32_t*)GC_MALLOC_ATOMIC(sizeof(int32_t) * (nl ? nl : 1));
+  std::memcpy(f->args, args, sizeof(Param) * na);
+  std::memcpy(f->ref_args, ref_args, sizeof(Param) * nra);
+  std::memcpy(f->locals, locals, sizeof(int32_t) * nl);
+  int slot = na;
+  for (int r = 0; r < nr; r++) {
+    refs[r].slot = (int16_t)slot;
+    slot += 1 + refs[r].nargs;
+  }
+  std::memcpy(f->refs_, refs, sizeof(Refinement) * nr);
+  f->nslots = (int16_t)slot;
+}
+
+static Func* new_func() {
+  Func* f = (Func*)GC_MALLOC(sizeof(Func));
+  std::memset(f, 0, sizeof(Func));
+  f->refs = 1;
+  f->name = -1;
+  f->native_index = -1;
+  return f;
+}
+
+// The binding of the first bound word found in a block, searching nested
+// blocks, parens and paths.
+static Context* first_binding(const Series* s, int depth = 0) {
+  if (!s || depth > 64) return nullptr;
+  for (int32_t i = 0; i < s->len; i++) {
+    const Value* v = &s->cells[i];
+    if (is_any_word(v->type) && v->word.bind) return v->word.bind;
+    if ((v->type == T_BLOCK || v->type == T_PAREN || is_any_path(v->type)) && v->ser) {
+      if (Context* c = first_binding(v->ser, depth + 1)) return c;
+    }
+  }
+  return nullptr;
+}
+
+static Context* build_function_context(Func* f) {
+  Context* c = new_context(f->def_ctx, f->nslots + f->nlocals + 1);
+  Value none;
+  set_none(&none);
+  for (int i = 0; i < f->nargs; i++) context_add(c, f->args[i].sym, &none);
+  for (int r = 0; r < f->nrefs; r++) {
+    context_add(c, f->refs_[r].sym, &none);
+    for (int k = 0; k < f->refs_[r].nargs; k++) context_add(c, f->ref_args[f->refs_[r].first_arg + k].sym, &none);
+  }
+  for (int i = 0; i < f->nlocals; i++) context_add(c, f->locals[i], &none);
+  return c;
+}
+
+Func* make_function(const Value* spec, const Value* body) {
+  Func* f = new_func();
+  f->spec = *spec;
+  f->body = *body;
+  Context* def = nullptr;
+  if (has_series(body->type) && body->type != T_STRING) def = first_binding(body->ser);
+  if (!def && has_series(spec->type)) def = first_binding(spec->ser);
+  f->def_ctx = def ? def : g_current;
+  read_spec(f, spec);
+  f->ctx = build_function_context(f);
+  if (body->type == T_BLOCK || body->type == T_PAREN) bind_block(body->ser, f->ctx, false);
+  return f;
+}
+
+Func* make_native_record(const Value* spec, int32_t native_index) {
+  Func* f = new_func();
+  f->native = true;
+  f->native_index = native_index;
+  f->spec = *spec;
+  f->body = make_block(1);
+  read_spec(f, spec);
+  return f;
+}
+
+Func* copy_func(const Func* f) {
+  Func* c = (Func*)GC_MALLOC(sizeof(Func));
+  std::memcpy(c, f, sizeof(Func));
+  return c;
+}
+
+int find_refinement_slot(const Func* f, const char* name) {
+  for (int r = 0; r < f->nrefs; r++)
+    if (!std::strcmp(symbol_text(f->refs_[r].sym), name)) return f->refs_[r].slot;
+  return -1;
+}
+
+static inline void bind_word(Value* w, Context* c) {
+  w->word.bind = c;
+  w->pos = -1;  // invalidates the lookup cache
+  w->word.slot = 0;
+}
+
+void bind_block(Series* blk, Context* ctx, bool all_words) {
+  for (int32_t i = 0; i < blk->len; i++) {
+    Value* v = &blk->cells[i];
+    if (v->type == T_WORD || v->type == T_SET_WORD || v->type == T_GET_WORD) {
+      if (all_words || context_find(ctx, v->word.sym) >= 0) bind_word(v, ctx);
+    } else if ((v->type == T_BLOCK || v->type == T_PAREN || is_any_path(v->type)) && v->ser && v->ser != blk) {
+      check_stack_depth();
+      bind_block(v->ser, ctx, all_words);
+    }
+  }
+}

@@ -1,0 +1,56 @@
+// Function records: the one structure behind user functions, natives,
+// actions, infix operators and routines, and the spec reader that fills it.
+#pragma once
+#include <cstdint>
+#include "core/value.h"
+
+enum ParamKind : uint8_t { P_NORMAL = 0, P_LITERAL = 1, P_GET = 2 };
+
+struct Param {
+  int32_t sym;
+  uint8_t kind;
+};
+
+struct Refinement {
+  int32_t sym;
+  int16_t first_arg;  // index into Func::ref_args
+  int16_t nargs;
+  int16_t slot;       // slot index of the refinement's flag
+};
+
+struct Func {
+  int32_t refs;
+  int32_t name;         // symbol, or -1 while unnamed
+  Context* def_ctx;
+  Context* ctx;         // function context: args, refinements and their args, locals
+  Value spec;
+  Value body;
+  bool native;
+  bool infix;
+  bool routine;
+  int32_t native_index; // row of the native table, -1 when unresolved
+  void* routine_data;
+  int16_t nargs;
+  int16_t nrefs;
+  int16_t nref_args;
+  int16_t nlocals;
+  int16_t nslots;       // plain args + per refinement (flag + its args)
+  Param* args;
+  Refinement* refs_;
+  Param* ref_args;
+  int32_t* locals;
+};
+
+// Reads a spec block into f (arguments, refinements, locals).
+void read_spec(Func* f, const Value* spec);
+// A new user function from spec and body; binds the body to its context.
+Func* make_function(const Value* spec, const Value* body);
+// A new native record (native index unresolved) from a spec block.
+Func* make_native_record(const Value* spec, int32_t native_index);
+Func* copy_func(const Func* f);
+// Slot index of the refinement spelled exactly name, or -1.
+int find_refinement_slot(const Func* f, const char* name);
+
+inline void set_func_value(Value* v, Func* f) {
+  set_none(v); v->type = f->native ? (f->routine ? T_ROUTINE : T_NATIVE) : T_FUNCTION; v->fn = f;
+}

@@ -1,0 +1,16 @@
+// Loading: text to a block of values, with script header recognition.
+#pragma once
+#include <string>
+#include <string_view>
+#include "core/value.h"
+
+// Scans the whole text into a new block (loaded flag set); when the block
+// starts with the header keyword and a block, both are removed and the
+// header block is stored in *header (none otherwise) when header is given.
+Value load_text(std::string_view text, Value* header = nullptr);
+// Reads a file and loads it; raises access/cannot-open when it can't.
+Value load_file(const std::string& path, Value* header = nullptr);
+// Resolves a script-relative file name against system/script/path.
+std::string resolve_script_path(std::string_view name);
+// Reads a whole file; false when it cannot be opened.
+bool read_whole_file(const std::string& path, std::string& out);

@@ -1,0 +1,14 @@
+// Molding and forming: values to text. Mold writes source text that loads
+// back as an equal value; form writes what a user expects to read.
+#pragma once
+#include <string>
+#include "core/value.h"
+
+void mold_into(std::string& out, const Value* v, bool form);
+std::string mold_value(const Value* v, bool form = false);
+inline std::string form_value(const Value* v) { return mold_value(v, true); }
+// A new string! holding the mold or form of v.
+Value mold_to_string(const Value* v, bool form);
+// Decimal formatting shared with conversions: "%.15g" with ".0" added when
+// the text would otherwise read back as an integer, three-digit exponents.
+void format_decimal(std::string& out, double d);

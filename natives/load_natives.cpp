@@ -1,0 +1,80 @@
+// The load native: strings, files, binaries and URLs to values, trying
+// images and sounds before text. Decoders and fetchers of other layers are
+// reached through hooks that those layers provide.
+#include <sys/stat.h>
+#include <string>
+#include "core/series.h"
+#include "core/symbols.h"
+#include "eval/func.h"
+#include "loader/load.h"
+#include "natives/load_hooks.h"
+#include "natives/native.h"
+
+namespace {
+
+// One-value blocks are unwrapped.
+Value* unwrap(Value* r, const Value* blk) {
+  if (blk->type == T_BLOCK && value_len(blk) == 1) return ret_value(r, &blk->ser->cells[blk->pos]);
+  return ret_value(r, blk);
+}
+
+bool is_wave(std::string_view bytes) {
+  return bytes.size() >= 12 && bytes.size() <= (64u << 20) && bytes.compare(0, 4, "RIFF") == 0 &&
+         bytes.compare(8, 4, "WAVE") == 0;
+}
+
+// Image, then sound, then text.
+Value* load_bytes(Value* r, std::string_view bytes) {
+  if (decode_image_value && decode_image_value((const uint8_t*)bytes.data(), bytes.size(), r)) return r;
+  if (is_wave(bytes) && load_sound_value && load_sound_value((const uint8_t*)bytes.data(), bytes.size(), r)) return r;
+  Value blk = load_text(bytes);
+  return unwrap(r, &blk);
+}
+
+Value* n_load(Value* r, Value* a, int count) {
+  Value src = a[0];
+  int lib_slot = g_current_native ? find_refinement_slot(g_current_native, "library") : -1;
+  if (lib_slot >= 0 && lib_slot < count && ref(a, lib_slot) && (src.type == T_STRING || src.type == T_FILE)) {
+    if (!load_library_value) raise_error("native-not-implemented", "load/library");
+    load_library_value(&src, r);
+    return r;
+  }
+  switch (src.type) {
+    case T_STRING: {
+      Value blk = load_text(value_bytes(&src));
+      return unwrap(r, &blk);
+    }
+    case T_FILE: {
+      std::string path = resolve_script_path(value_bytes(&src));
+      struct stat st;
+      if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (path.empty() || path.back() != '/' || !read_directory_value) raise_error("cannot-open", path.c_str());
+        read_directory_value(path, r);
+        return r;
+      }
+      std::string bytes;
+      if (!read_whole_file(path, bytes)) raise_error("cannot-open", path.c_str());
+      if (decode_image_value && decode_image_value((const uint8_t*)bytes.data(), bytes.size(), r)) return r;
+      if (is_wave(bytes) && load_sound_value && load_sound_value((const uint8_t*)bytes.data(), bytes.size(), r)) return r;
+      Value blk = load_text(bytes);
+      return unwrap(r, &blk);
+    }
+    case T_BINARY:
+      return load_bytes(r, value_bytes(&src));
+    case T_URL: {
+      std::string text;
+      if (!fetch_url_text || !fetch_url_text(&src, text)) return ret_none(r);
+      return load_bytes(r, text);
+    }
+    default:
+      return ret_value(r, &src);
+  }
+}
+
+const NativeRow rows[] = {
+    {"load", "source /header /next /library /markup /all", n_load},
+};
+
+}  // namespace
+
+NATIVE_FAMILY(load_natives_family, rows);

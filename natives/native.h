@@ -1,0 +1,63 @@
+// What every native handler needs: the handler signature, the table row,
+// and small helpers to read argument slots and build results.
+//
+// A handler is called as handler(result, slots, count): slots hold the plain
+// arguments, then for each refinement its flag slot (true or none) followed
+// by that refinement's arguments, in the layout of the native's spec. The
+// handler fills *result (and returns it).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include "core/value.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "core/context.h"
+#include "core/error.h"
+
+typedef Value* (*NativeFn)(Value* result, Value* args, int count);
+
+struct NativeRow {
+  const char* name;
+  const char* spec;  // spec text in the language, used when the boot spec block does not define the native
+  NativeFn fn;
+};
+
+// Each family file ends with its rows and a count; boot/native_table.cpp
+// concatenates the families into the single native table.
+struct NativeFamily {
+  const NativeRow* rows;
+  int count;
+};
+#define NATIVE_FAMILY(name, rows) \
+  extern const NativeFamily name = {rows, (int)(sizeof(rows) / sizeof(rows[0]))}
+
+// The table, its size, and lookup by exact name (first match), or -1.
+const NativeRow& native_row(int index);
+int native_count();
+int find_native(const char* name);
+
+// The record of the native whose handler is running (its refinement layout).
+extern Func* g_current_native;
+
+// Refinement flag: slot i passes the truth test.
+inline bool ref(const Value* args, int i) { return is_true(&args[i]); }
+
+// Argument helpers.
+int64_t to_int64(const Value* v);          // integer, decimal (truncated), logic, char; else 0
+double to_double(const Value* v);          // integer or decimal; else 0
+std::string arg_text(const Value* v);      // string-ish from position, word spelling, else form
+
+// Result helpers.
+inline Value* ret_none(Value* r) { set_none(r); return r; }
+inline Value* ret_unset(Value* r) { set_unset(r); return r; }
+inline Value* ret_logic(Value* r, bool b) { set_logic(r, b); return r; }
+inline Value* ret_int(Value* r, int64_t n) { set_integer(r, n); return r; }
+inline Value* ret_dec(Value* r, double d) { set_decimal(r, d); return r; }
+inline Value* ret_value(Value* r, const Value* v) { *r = *v; return r; }
+Value* ret_string(Value* r, std::string_view s, int type = T_STRING);
+
+// The system object and a field of an object reached by a path of names,
+// such as get_system_field("options/binary-base"); null when missing.
+Value* get_system_field(const char* path);
+Value* object_field(Context* c, const char* name);

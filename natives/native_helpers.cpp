@@ -1,0 +1,54 @@
+// Small shared helpers for native handlers: reading arguments, building
+// results, and reaching fields of the system object.
+#include <cstring>
+#include <string>
+#include "core/context.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "loader/mold.h"
+#include "natives/native.h"
+
+int64_t to_int64(const Value* v) {
+  switch (v->type) {
+    case T_INTEGER: return v->i;
+    case T_DECIMAL: return (int64_t)v->d;
+    case T_LOGIC: return v->i;
+    case T_CHAR: return v->c;
+    default: return 0;
+  }
+}
+
+double to_double(const Value* v) {
+  if (v->type == T_INTEGER) return (double)v->i;
+  if (v->type == T_DECIMAL) return v->d;
+  return 0;
+}
+
+std::string arg_text(const Value* v) {
+  if (is_byte_series(v->type)) return std::string(value_bytes(v));
+  if (is_any_word(v->type)) return symbol_text(v->word.sym);
+  return form_value(v);
+}
+
+Value* ret_string(Value* r, std::string_view s, int type) {
+  *r = make_string(s, type);
+  return r;
+}
+
+Value* object_field(Context* c, const char* name) { return context_get(c, intern_symbol(name)); }
+
+Value* get_system_field(const char* path) {
+  if (!g_root) return nullptr;
+  static const int32_t system_sym = intern_symbol("system");
+  Value* cur = context_get(g_root, system_sym);
+  const char* p = path;
+  while (cur && *p) {
+    if (cur->type != T_OBJECT) return nullptr;
+    const char* slash = std::strchr(p, '/');
+    size_t n = slash ? (size_t)(slash - p) : std::strlen(p);
+    cur = context_get(cur->ctx, intern_symbol(std::string_view(p, n)));
+    p += n;
+    if (*p == '/') p++;
+  }
+  return cur;
+}

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Runs the language tests.
+
+*.session files are console transcripts: each line starting with ">> " is
+fed to the console, and the lines after it (up to the next ">> ") are what
+that input must print, standard output and standard error merged. Lines
+starting with ";;" are comments. A session may start with a line
+"%env NAME=VALUE" to set an environment variable for it.
+
+NAME.k scripts are run as `kelvo-view NAME.k` from their own folder; their
+output after the banner, both streams merged, must equal NAME.out.
+"""
+import os
+import subprocess
+import sys
+import difflib
+
+BANNER = "KELVO 2 clone -- "
+
+
+def parse_session(path):
+    env = {}
+    inputs, expected = [], []
+    with open(path, encoding="latin-1") as f:
+        lines = f.read().split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    for line in lines:
+        if line.startswith("%env "):
+            k, _, v = line[5:].partition("=")
+            env[k] = v
+        elif line.startswith(";;"):
+            continue
+        elif line.startswith(">> ") or line == ">>":
+            inputs.append(line[3:])
+            expected.append(">> ")
+        else:
+            if not expected:
+                continue
+            expected[-1] += line + "\n"
+    return env, inputs, "".join(expected) + ">> "
+
+
+def run(cmd, cwd, stdin_text, env_extra, timeout=60):
+    env = dict(os.environ)
+    env.update(env_extra)
+    p = subprocess.run(cmd, cwd=cwd, input=stdin_text.encode("latin-1"), stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, env=env, timeout=timeout)
+    return p.returncode, p.stdout.decode("latin-1")
+
+
+def strip_banner(out):
+    if out.startswith(BANNER):
+        return out.split("\n", 1)[1] if "\n" in out else ""
+    return out
+
+
+def check_session(exe, path):
+    env, inputs, expected = parse_session(path)
+    code, out = run([exe], os.path.dirname(path), "".join(i + "\n" for i in inputs), env)
+    got = strip_banner(out)
+    return got == expected, expected, got
+
+
+def check_script(exe, path):
+    out_path = path[:-2] + ".out"
+    with open(out_path, encoding="latin-1") as f:
+        expected = f.read()
+    code, out = run([exe, os.path.basename(path)], os.path.dirname(path), "", {})
+    got = strip_banner(out)
+    return got == expected, expected, got
+
+
+def main():
+    exe = os.path.abspath(sys.argv[1])
+    root = sys.argv[2]
+    only = sys.argv[3] if len(sys.argv) > 3 else None
+    cases = []
+    for dirpath, _, files in os.walk(root):
+        for name in sorted(files):
+            full = os.path.join(dirpath, name)
+            if only and only not in full:
+                continue
+            if name.endswith(".session"):
+                cases.append((full, check_session))
+            elif name.endswith(".k") and os.path.exists(full[:-2] + ".out"):
+                cases.append((full, check_script))
+    passed = failed = 0
+    for path, check in sorted(cases):
+        try:
+            ok, expected, got = check(exe, path)
+        except subprocess.TimeoutExpired:
+            ok, expected, got = False, "", "(timed out)"
+        if ok:
+            passed += 1
+        else:
+            failed += 1
+            print("FAIL", os.path.relpath(path, root))
+            for line in difflib.unified_diff(expected.splitlines(), got.splitlines(), "expected", "got", lineterm=""):
+                print("   ", line)
+    print(f"{passed} passed, {failed} failed")
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -183,11 +183,11 @@ void call_function(Value* out, Func* f, Value* slots, int count) {
   int assign = count < f->nslots ? count : f->nslots;
   if (assign > ctx->count) assign = ctx->count;
   for (int i = 0; i < assign; i++) ctx->vals[i] = slots[i];
-  g_current = ctx;
+  if (!f->transparent) g_current = ctx;
   Value body = f->body;
   if (body.type == T_BLOCK || body.type == T_PAREN) do_series(out, body.ser, 0);
   else set_unset(out);
-  if (g_exit_signal == 2) {
+  if (g_exit_signal == 2 && !f->pass_return) {
     g_exit_signal = 0;
     *out = g_return_slot;
   }

@@ -39,6 +39,15 @@ void read_spec(Func* f, const Value* spec) {
         } else {
           mode = LOCALS;  // past the table's size further refinements are not readable
         }
+      } else if (v->type == T_BLOCK && mode == ARGS && v->ser) {
+        static const int32_t throw_sym = intern_symbol("throw");
+        static const int32_t transparent_sym = intern_symbol("transparent");
+        for (int32_t k = 0; k < v->ser->len; k++) {
+          const Value* w = &v->ser->cells[k];
+          if (w->type != T_WORD) continue;
+          if (same_word(w->word.sym, throw_sym)) f->pass_return = true;
+          if (same_word(w->word.sym, transparent_sym)) f->transparent = true;
+        }
       } else if (is_param_word(v->type)) {
         if (mode == ARGS && na < kMaxArgs) args[na++] = {v->word.sym, param_kind(v->type)};
         else if (mode == REF && nra < kMaxRefArgs) {

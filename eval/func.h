@@ -28,6 +28,14 @@ struct Func {
   bool native;
   bool infix;
   bool routine;
+  // Spec attributes, written as a block in the spec such as [throw]:
+  // throw       - a return or exit inside passes through to the caller;
+  // transparent - the body runs with the caller's context current, so a
+  //               block the caller passes in sees the caller's words.
+  // The library uses them for loops and function makers written in the
+  // language, which must behave like the natives they stand for.
+  bool pass_return;
+  bool transparent;
   int32_t native_index; // row of the native table, -1 when unresolved
   void* routine_data;
   int16_t nargs;

@@ -66,11 +66,13 @@ int32_t context_add(Context* c, int32_t sym, const Value* v) {
     c->vals = vals;
     c->cap = cap;
   }
+  // Cached entry indexes stay valid while entries are only appended, unless
+  // the new entry shadows an older one of the same spelling.
+  if (context_find(c, sym) >= 0) c->stamp++;
   int32_t i = c->count++;
   c->syms[i] = sym;
   c->folds[i] = symbol_fold(sym);
   c->vals[i] = *v;
-  c->stamp++;
   if (c->index) {
     if (c->count * 2 + 2 > c->index_cap) rebuild_index(c);
     else index_put(c, c->folds[i], i);

@@ -10,7 +10,7 @@ struct Context {
   int32_t refs;
   int32_t count;
   int32_t cap;
-  uint32_t stamp;     // changes whenever entries are added or dropped
+  uint32_t stamp;     // changes whenever an entry is dropped or shadowed by a newer one
   int32_t* syms;      // interned spellings, one per entry
   int32_t* folds;     // their case-folded symbols, for matching
   Value* vals;        // parallel value cells

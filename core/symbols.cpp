@@ -19,7 +19,14 @@ SymbolTable& table() {
   static SymbolTable* t = new SymbolTable();
   return *t;
 }
+void publish(SymbolTable& t) {
+  g_symbol_folds = t.folds.data();
+  g_symbol_infix = t.infix.data();
 }
+}
+
+const int32_t* g_symbol_folds = nullptr;
+const uint8_t* g_symbol_infix = nullptr;
 
 int32_t intern_symbol(std::string_view spelling) {
   SymbolTable& t = table();
@@ -29,6 +36,7 @@ int32_t intern_symbol(std::string_view spelling) {
   t.texts.emplace_back(spelling);
   t.folds.push_back(id);
   t.infix.push_back(0);
+  publish(t);
   t.index.emplace(std::string_view(t.texts.back()), id);
   std::string folded(spelling);
   bool changed = false;
@@ -44,6 +52,4 @@ int32_t intern_symbol(std::string_view spelling) {
 
 const char* symbol_text(int32_t sym) { return table().texts[sym].c_str(); }
 int32_t symbol_len(int32_t sym) { return (int32_t)table().texts[sym].size(); }
-int32_t symbol_fold(int32_t sym) { return table().folds[sym]; }
 void mark_symbol_infix(int32_t sym) { table().infix[symbol_fold(sym)] = 1; }
-bool symbol_maybe_infix(int32_t sym) { return table().infix[table().folds[sym]] != 0; }

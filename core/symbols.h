@@ -8,10 +8,16 @@
 int32_t intern_symbol(std::string_view spelling);
 const char* symbol_text(int32_t sym);
 int32_t symbol_len(int32_t sym);
-int32_t symbol_fold(int32_t sym);  // id of the lower-cased spelling
+
+// Per-symbol arrays, indexed by symbol id; reloaded whenever the table grows.
+extern const int32_t* g_symbol_folds;
+extern const uint8_t* g_symbol_infix;
+
+// Id of the lower-cased spelling.
+inline int32_t symbol_fold(int32_t sym) { return g_symbol_folds[sym]; }
 inline bool same_word(int32_t a, int32_t b) { return symbol_fold(a) == symbol_fold(b); }
 
 // Marks symbols that have ever been bound to an infix operator, so the
 // evaluator can skip the operator lookup after most values.
 void mark_symbol_infix(int32_t sym);
-bool symbol_maybe_infix(int32_t sym);
+inline bool symbol_maybe_infix(int32_t sym) { return g_symbol_infix[symbol_fold(sym)] != 0; }

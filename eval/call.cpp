@@ -113,7 +113,9 @@ void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending
   }
   int n = f->nslots;
   Value* slots = (Value*)alloca(sizeof(Value) * (n ? n : 1));
-  for (int i = 0; i < n; i++) set_none(&slots[i]);
+  // Plain arguments are always written by gathering; only refinement slots
+  // start as none.
+  for (int i = f->nargs; i < n; i++) set_none(&slots[i]);
   for (int i = 0; i < f->nargs; i++) gather_one(&slots[i], f->args[i].kind, blk, idx);
   if (f->nrefs > 0) {
     bool* given = (bool*)alloca(f->nrefs);

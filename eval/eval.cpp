@@ -41,12 +41,31 @@ Value* lookup_in_chain(Context* c, int32_t sym) {
   return nullptr;
 }
 
+// Words in top-level code are unbound and found in the root context; they
+// cache the entry like bound words do while the root is current.
+static inline Value* lookup_unbound(const Value* word) {
+  if (g_current == g_root) {
+    Context* r = g_root;
+    if ((uint32_t)word->pos == r->stamp && word->word.slot < r->count &&
+        r->folds[word->word.slot] == symbol_fold(word->word.sym))
+      return &r->vals[word->word.slot];
+    int32_t i = context_find(r, word->word.sym);
+    if (i < 0) return nullptr;
+    Value* w = const_cast<Value*>(word);
+    w->pos = (int32_t)r->stamp;
+    w->word.slot = i;
+    return &r->vals[i];
+  }
+  return lookup_in_chain(g_current, word->word.sym);
+}
+
 Value* lookup_word(const Value* word) {
   Context* c = word->word.bind;
-  if (!c) return lookup_in_chain(g_current, word->word.sym);
+  if (!c) return lookup_unbound(word);
   // A bound word caches the entry it found, valid while the context's
   // entries are unchanged (its stamp matches).
-  if ((uint32_t)word->pos == c->stamp && word->word.slot < c->count) return &c->vals[word->word.slot];
+  if ((uint32_t)word->pos == c->stamp && word->word.slot < c->count && c->folds[word->word.slot] == symbol_fold(word->word.sym))
+    return &c->vals[word->word.slot];
   int32_t i = context_find(c, word->word.sym);
   if (i >= 0) {
     Value* w = const_cast<Value*>(word);
@@ -88,14 +107,14 @@ static void assign_set_word(const Value* word, const Value* v) {
   name_on_assignment(sym, v);
   Context* c = word->word.bind;
   if (c) {
-    if ((uint32_t)word->pos == c->stamp && word->word.slot < c->count) {
+    if ((uint32_t)word->pos == c->stamp && word->word.slot < c->count && c->folds[word->word.slot] == symbol_fold(sym)) {
       c->vals[word->word.slot] = *v;
       return;
     }
     context_set(c, sym, v);
     return;
   }
-  Value* cell = lookup_in_chain(g_current, sym);
+  Value* cell = lookup_unbound(word);
   if (cell) *cell = *v;
   else context_add(g_root, sym, v);
 }
@@ -139,31 +158,10 @@ void trace_error_position(const char* id, const char* arg1, const char* arg2) {
 
 // ---- evaluation --------------------------------------------------------------
 
-void eval_value(Value* out, Series* blk, int32_t& idx) {
-  if (idx >= blk->len) { set_unset(out); return; }
-  g_eval_pos.block = blk;
-  g_eval_pos.index = idx;
-  const Value* v = &blk->cells[idx++];
+// The less common kinds of value, kept out of eval_value so its frame
+// stays small.
+[[gnu::noinline]] static void eval_other(Value* out, const Value* v, Series* blk, int32_t& idx) {
   switch (v->type) {
-    case T_WORD: {
-      Value* cell = lookup_word(v);
-      if (!cell) raise_not_defined(v, blk, idx);
-      if (is_callable(cell->type)) {
-        Func* f = cell->fn;
-        call_with_args(out, f, blk, idx, 0, nullptr);
-      } else {
-        *out = *cell;
-      }
-      return;
-    }
-    case T_SET_WORD: {
-      Value word = *v;
-      check_stack_depth();
-      do_next(out, blk, idx);
-      trace_set(&word);
-      assign_set_word(&word, out);
-      return;
-    }
     case T_GET_WORD: {
       Value* cell = lookup_word(v);
       if (!cell) raise_error("not-defined", symbol_text(v->word.sym));
@@ -194,6 +192,39 @@ void eval_value(Value* out, Series* blk, int32_t& idx) {
       eval_get_path(out, &path);
       return;
     }
+    default:
+      *out = *v;
+      return;
+  }
+}
+
+[[gnu::noinline]] static void eval_set_word(Value* out, const Value* v, Series* blk, int32_t& idx) {
+  Value word = *v;
+  check_stack_depth();
+  do_next(out, blk, idx);
+  trace_set(&word);
+  assign_set_word(&word, out);
+}
+
+void eval_value(Value* out, Series* blk, int32_t& idx) {
+  if (idx >= blk->len) { set_unset(out); return; }
+  g_eval_pos.block = blk;
+  g_eval_pos.index = idx;
+  const Value* v = &blk->cells[idx++];
+  switch (v->type) {
+    case T_WORD: {
+      Value* cell = lookup_word(v);
+      if (!cell) raise_not_defined(v, blk, idx);
+      if (is_callable(cell->type)) call_with_args(out, cell->fn, blk, idx, 0, nullptr);
+      else *out = *cell;
+      return;
+    }
+    case T_SET_WORD:
+      eval_set_word(out, v, blk, idx);
+      return;
+    case T_GET_WORD: case T_LIT_WORD: case T_PAREN: case T_PATH: case T_SET_PATH: case T_GET_PATH:
+      eval_other(out, v, blk, idx);
+      return;
     default:
       *out = *v;
       return;

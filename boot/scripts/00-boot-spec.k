@@ -257,8 +257,12 @@
         network: make object! [
             host: none
             host-address: none
+            smtp: none
         ]
-        schemes: make object! []
+        schemes: make object! [
+            default: make object! [host: none]
+            esmtp: make object! [user: none pass: none port-id: 25]
+        ]
         ports: make object! [
             input: none
             output: none

@@ -1,0 +1,106 @@
+// Loading: whole texts and files to blocks, with script header
+// recognition, and the resolution of script-relative file names.
+#include "loader/load.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/error.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "loader/scan.h"
+#include "natives/native.h"
+
+// Scanner session bounds (loader/scan.cpp): caches that are only valid
+// while one text is being scanned.
+void scan_session_begin(const char* end);
+void scan_session_end();
+
+namespace {
+
+struct ScanSession {
+  explicit ScanSession(const char* end) { scan_session_begin(end); }
+  ~ScanSession() { scan_session_end(); }
+};
+
+constexpr size_t kMaxPath = 4095;
+
+}  // namespace
+
+Value load_text(std::string_view text, Value* header) {
+  Value blk = make_block(8);
+  {
+    ScanSession session(text.data() + text.size());
+    ScanState s{text.data(), text.data() + text.size()};
+    Value item;
+    while (scan_value(s, &item)) series_append_cell(blk.ser, &item);
+  }
+  blk.ser->loaded = 1;
+
+  if (header) set_none(header);
+  Series* b = blk.ser;
+  if (b->len >= 2 && b->cells[0].type == T_WORD && b->cells[1].type == T_BLOCK &&
+      same_word(b->cells[0].word.sym, intern_symbol("kelvo"))) {
+    if (header) *header = b->cells[1];
+    series_remove(b, 0, 2);
+  }
+  return blk;
+}
+
+bool read_whole_file(const std::string& path, std::string& out) {
+  out.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  // The size is only a hint: pipes and special files report none, and a
+  // file may change while it is read.
+  if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve((size_t)st.st_size);
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      out.clear();
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, (size_t)n);
+  }
+  close(fd);
+  return true;
+}
+
+Value load_file(const std::string& path, Value* header) {
+  std::string bytes;
+  if (!read_whole_file(path, bytes)) {
+    if (header) set_none(header);
+    raise_error("cannot-open", gc_strdup(path.c_str()));
+  }
+  return load_text(bytes, header);
+}
+
+std::string resolve_script_path(std::string_view name) {
+  std::string result;
+  if (!name.empty() && name[0] == '/') {
+    result.assign(name);
+  } else {
+    std::string base = "./";
+    const Value* p = get_system_field("script/path");
+    if (p && p->type == T_FILE) base.assign(value_bytes(p));
+    if (name.empty() || name == "." || name == "./") {
+      result = base;
+    } else {
+      result = base;
+      result.append(name);
+    }
+  }
+  if (result.size() > kMaxPath) result.resize(kMaxPath);
+  return result;
+}

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/collector.h"
 #include "core/error.h"
 #include "core/series.h"
 #include "loader/load.h"
@@ -243,6 +244,7 @@ std::string minimize(std::string input, Outcome want) {
 
 int main(int argc, char** argv) {
   GC_INIT();
+  start_collector_mode();
   double seconds = argc > 1 ? atof(argv[1]) : 4;
   uint64_t seed = argc > 2 ? strtoull(argv[2], nullptr, 10) : std::random_device{}();
   char base;

@@ -165,12 +165,15 @@ void call_function(Value* out, Func* f, Value* slots, int count) {
   if (f->routine) { raise_error("native-not-implemented", f->name >= 0 ? symbol_text(f->name) : "?"); }
   if (count > kMaxPassedSlots) count = kMaxPassedSlots;
   if (f->native) {
-    if (f->native_index < 0) raise_error("native-not-implemented", f->name >= 0 ? symbol_text(f->name) : "?");
+    if (!f->handler) {
+      if (f->native_index < 0) raise_error("native-not-implemented", f->name >= 0 ? symbol_text(f->name) : "?");
+      f->handler = (void*)native_row(f->native_index).fn;
+    }
     Func* saved = g_current_native;
     g_current_native = f;
     struct Restore { Func* s; ~Restore() { g_current_native = s; } } restore{saved};
     set_none(out);
-    native_row(f->native_index).fn(out, slots, count);
+    ((NativeFn)f->handler)(out, slots, count);
     return;
   }
   check_stack_depth();

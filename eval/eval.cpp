@@ -206,7 +206,7 @@ void trace_error_position(const char* id, const char* arg1, const char* arg2) {
   assign_set_word(&word, out);
 }
 
-void eval_value(Value* out, Series* blk, int32_t& idx) {
+static inline __attribute__((always_inline)) void eval_value_inline(Value* out, Series* blk, int32_t& idx) {
   if (idx >= blk->len) { set_unset(out); return; }
   g_eval_pos.block = blk;
   g_eval_pos.index = idx;
@@ -231,19 +231,21 @@ void eval_value(Value* out, Series* blk, int32_t& idx) {
   }
 }
 
+void eval_value(Value* out, Series* blk, int32_t& idx) { eval_value_inline(out, blk, idx); }
+
 // An infix operator named by the value at idx, looked up from the current
 // context whatever the word's own binding; null when there is none.
 static inline Func* infix_at(Series* blk, int32_t idx) {
   if (idx >= blk->len) return nullptr;
   const Value* w = &blk->cells[idx];
   if (w->type != T_WORD || !symbol_maybe_infix(w->word.sym)) return nullptr;
-  Value* cell = lookup_in_chain(g_current, w->word.sym);
+  Value* cell = w->word.bind ? lookup_in_chain(g_current, w->word.sym) : lookup_unbound(w);
   if (cell && cell->type == T_NATIVE && cell->fn->infix) return cell->fn;
   return nullptr;
 }
 
 void do_next(Value* out, Series* blk, int32_t& idx) {
-  eval_value(out, blk, idx);
+  eval_value_inline(out, blk, idx);
   while (Func* op = infix_at(blk, idx)) {
     idx++;
     Value args[2];

@@ -37,6 +37,7 @@ struct Func {
   bool pass_return;
   bool transparent;
   int32_t native_index; // row of the native table, -1 when unresolved
+  void* handler;        // the row's handler, cached on the first call
   void* routine_data;
   int16_t nargs;
   int16_t nrefs;

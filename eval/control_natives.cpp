@@ -132,8 +132,19 @@ bool word_names_datatype(const Value* word, const Value* dt) {
   return std::strlen(w) == n - 1 && strncasecmp(w, name, n - 1) == 0;
 }
 
+// A word spelled like a datatype name in a cases block (integer!) matches
+// a word value spelled like the name without its "!" (integer).
+bool word_names_type_word(const Value* cand, const Value* v) {
+  if (!(cand->type >= T_WORD && cand->type <= T_LIT_WORD && v->type >= T_WORD && v->type <= T_LIT_WORD)) return false;
+  const char* c = symbol_text(cand->word.sym);
+  const char* w = symbol_text(v->word.sym);
+  size_t n = std::strlen(c);
+  return n > 1 && c[n - 1] == '!' && std::strlen(w) == n - 1 && strncasecmp(c, w, n - 1) == 0;
+}
+
 bool switch_matches(const Value* cand, const Value* v) {
   if (values_equal(v, cand, false)) return true;
+  if (word_names_type_word(cand, v)) return true;
   if (cand->type == T_DATATYPE && v->type >= T_WORD && v->type <= T_LIT_WORD) return word_names_datatype(v, cand);
   if (v->type == T_DATATYPE && cand->type >= T_WORD && cand->type <= T_LIT_WORD) return word_names_datatype(cand, v);
   return false;

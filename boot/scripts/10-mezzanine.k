@@ -71,7 +71,7 @@ attempt: func [
     [throw transparent]
     block [block!]
 ] [
-    either error? set/any 'block try block [none] [:block]
+    either error? block: try block [none] [:block]
 ]
 
 forever: func [

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   rlimit rl;
   size_t stack = 8u << 20;
   if (getrlimit(RLIMIT_STACK, &rl) == 0) {
-    rlim_t want = 256u << 20;
+    rlim_t want = 64u << 20;
     if (rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < want) {
       rlim_t target = (rl.rlim_max == RLIM_INFINITY || rl.rlim_max >= want) ? want : rl.rlim_max;
       rlimit nl = {target, rl.rlim_max};

@@ -21,7 +21,7 @@ FILES = {
     "fails.k": 'print "before"\nfoo-undefined\nprint "after"\n',
     "shebang.k": "#!/usr/bin/env kelvo-view\nprint 42\n",
     "deep.k": "f: func [n] [f n + 1]\nprint type? try [f 1]\nprint \"still here\"\n",
-    "nested.k": "print length? load append/dup copy \"\" \"[\" 100000\n",
+    "nested.k": "print length? load append/dup copy \"\" \"[\" 1000000\n",
 }
 
 # (name, args, stdin, status, stdout, stderr fragments)

@@ -30,7 +30,8 @@
   X(port_natives_family)         \
   X(file_natives_family)         \
   X(image_natives_family)        \
-  X(draw_natives_family)
+  X(draw_natives_family)         \
+  X(pending_natives_family)
 FAMILIES(FAMILY)
 #undef FAMILY
 

@@ -1,0 +1,51 @@
+// Natives whose subsystems are not built yet (sockets and wait, processes,
+// foreign functions, requesters, windows). Each has its row, so the word
+// exists and names itself, and calling it says plainly that it is not
+// implemented. This family comes last in the table: a row that a subsystem
+// adds earlier in the table takes precedence by name.
+#include "eval/func.h"
+#include "core/symbols.h"
+#include "natives/native.h"
+
+namespace {
+
+Value* n_pending(Value* r, Value* a, int) {
+  const char* name = g_current_native && g_current_native->native_index >= 0
+                         ? native_row(g_current_native->native_index).name
+                         : "?";
+  raise_error("native-not-implemented", name);
+}
+
+const NativeRow rows[] = {
+    {"wait", "value /all", n_pending},
+    {"get-modes", "target modes", n_pending},
+    {"set-modes", "target modes", n_pending},
+    {"launch", "value /reboot /uninstall /link url /quit /secure-cmd /as-is /install", n_pending},
+    {"run", "file /as suffix", n_pending},
+    {"browse", "value /only", n_pending},
+    {"do-browser", "code", n_pending},
+    {"set-browser-path", "path", n_pending},
+    {"access-os", "field /set value", n_pending},
+    {"create-link", "source dest /start dir /note desc /args arg-str", n_pending},
+    {"script?", "value", n_pending},
+    {"input?", "", n_pending},
+    {"connected?", "", n_pending},
+    {"free", "value", n_pending},
+    {"request-file", "/title title-line /file name /filter filt /keep /only /path /save", n_pending},
+    {"local-request-file", "parms", n_pending},
+    {"alert", "message", n_pending},
+    {"rude", "spec /no-wait", n_pending},
+    {"unview", "/all /only face", n_pending},
+    {"show", "face", n_pending},
+    {"hide", "face /show", n_pending},
+    {"do-events", "", n_pending},
+    {"get-face", "face", n_pending},
+    {"set-face", "face value", n_pending},
+    {"layout", "spec", n_pending},
+    {"stylize", "spec", n_pending},
+    {"init-view-system", "", n_pending},
+};
+
+}  // namespace
+
+NATIVE_FAMILY(pending_natives_family, rows);

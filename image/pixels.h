@@ -1,0 +1,31 @@
+// Image helpers beyond the shared record: checked allocation, copies and
+// the per-pixel access that paths, pick, poke and conversions share.
+#pragma once
+#include <cstdint>
+#include "image/image.h"
+
+// Largest pixel buffer any image may have (16384 x 16384); bigger requests
+// fail instead of exhausting memory.
+constexpr uint64_t kMaxImageBytes = 1ull << 30;
+
+// A zero-filled image of exactly w x h, or null when a size is below 1,
+// too large, or memory fails.
+ImageBuf* image_alloc(int32_t w, int32_t h);
+// An image holding a copy of w * h * 4 bytes already in image order
+// (red, green, blue, transparency), or null as for image_alloc.
+ImageBuf* image_from_pixels(int32_t w, int32_t h, const uint8_t* px);
+ImageBuf* copy_image(const ImageBuf* src);
+
+inline int64_t image_length(const ImageBuf* img) {
+  return (img && img->px) ? (int64_t)img->w * img->h : 0;
+}
+
+// Pixel n (0-based, row by row) as a 4-tuple red.green.blue.transparency;
+// false (out untouched) when n is outside the image.
+bool image_get_pixel(const ImageBuf* img, int64_t n, Value* out);
+// Stores a tuple (transparency from its fourth byte when it has one, else
+// opaque) or an integer (grey level, opaque) into pixel n. False, storing
+// nothing, when n is outside the image or the value is of another type.
+bool image_set_pixel(ImageBuf* img, int64_t n, const Value* v);
+// Every pixel set to r, g, b and transparency t.
+void image_fill(ImageBuf* img, uint8_t r, uint8_t g, uint8_t b, uint8_t t);

@@ -134,6 +134,7 @@ append: func [
 
 repend: func [
     "Appends the reduced value of a block"
+    [throw transparent]
     series value /only
 ] [
     either only [append/only series reduce :value] [append series reduce :value]
@@ -141,32 +142,39 @@ repend: func [
 
 join: func [
     "The formed elements of a block joined into a string"
+    [throw transparent]
     value
 ] [
-    either block? :value [rejoin value] [copy ""]
+    if not block? :value [return copy ""]
+    use [out] [
+        out: copy ""
+        foreach item head value [insert tail out form :item]
+        out
+    ]
 ]
 
 rejoin: func [
-    "The formed elements of a block, evaluated, joined into a string"
+    "Reduces a block and joins the formed values into a string"
+    [throw transparent]
     block
 ] [
     if not block? :block [return copy ""]
-    block: head block
     use [out] [
         out: copy ""
-        foreach item block [insert tail out form :item]
+        foreach item reduce head block [insert tail out form :item]
         out
     ]
 ]
 
 reform: func [
-    "The formed elements of a block joined with spaces"
+    "Reduces a block and joins the formed values with spaces"
+    [throw transparent]
     block
 ] [
     if not block? :block [return copy ""]
     use [out] [
         out: copy ""
-        foreach item head block [
+        foreach item reduce head block [
             if not empty? out [insert tail out " "]
             insert tail out form :item
         ]
@@ -266,35 +274,36 @@ help: func [
         exit
     ]
     if not word? :word [print mold :word exit]
-    if not value? word [print [word ": undefined"] exit]
-    use [value spec doc] [
+    if not value? word [print rejoin [word ": undefined"] exit]
+    use [value spec usage doc] [
         value: get word
         if not any-function? :value [
-            print [word "is" either find "aeiou" first form type? :value ["an"] ["a"]
-                   mold type? :value "of value:" mold :value]
+            print rejoin [word " is " mold type? :value " of value: " mold :value]
             exit
         ]
         spec: first :value
-        print "USAGE:"
-        prin [tab word]
+        usage: form word
+        doc: none
         foreach item spec [
-            if any [word? item lit-word? item get-word? item] [prin [" " mold item]]
-            if refinement? item [prin [" " mold item]]
+            if all [string? item none? doc] [doc: item]
+            if all [refinement? item item = /local] [break]
+            if any [word? item lit-word? item get-word? item refinement? item] [
+                insert tail usage " "
+                insert tail usage mold item
+            ]
         ]
-        print ""
-        doc: either string? first spec [first spec] [none]
-        print "^/DESCRIPTION:"
-        print [tab either doc [doc] ["(undocumented)"]]
-        print [tab word "is" either native? :value ["a native"] ["a function"] "value."]
+        print rejoin ["USAGE:^/^-" usage]
+        print rejoin ["^/DESCRIPTION:^/^-" any [doc "(undocumented)"]]
+        print rejoin ["^-" word " is " either native? :value ["a native"] ["a function"] " value."]
     ]
 ]
 
 ?: :help
 
 source: func ["Prints the source of a function" 'word] [
-    print either any-function? get/any word [join [word ": " mold get word]] [join [word " is not a function"]]
+    print either any-function? get/any word [rejoin [word ": " mold get word]] [rejoin [word " is not a function"]]
 ]
 
 about: func ["Prints the version line"] [
-    print join ["KELVO " system/version]
+    print rejoin ["KELVO " system/version]
 ]

@@ -282,7 +282,9 @@ void boot_interpreter() {
   g_do_native_row = find_native("do");
   g_make_native_row = find_native("make");
 
-  for (int row = 0; row < native_count(); row++) register_native(row);
+  // A name that occurs in more than one row is the first row's.
+  for (int row = 0; row < native_count(); row++)
+    if (find_native(native_row(row).name) == row) register_native(row);
   for (const Operator& op : kOperators) register_operator(op.op, op.native);
   Value v;
   for (const DatatypeWord& d : kDatatypeWords) {

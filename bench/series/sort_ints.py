@@ -1,0 +1,14 @@
+# Sorting 50000 pseudo-random integers, ten times ascending and ten descending.
+x = 12345
+b = []
+for _ in range(50000):
+    x = (x * 1103515245 + 12345) % 2147483648
+    b.append(x % 1000000)
+for _ in range(10):
+    c = b[:]
+    c.sort()
+print(c[0], c[24999], c[-1])
+for _ in range(10):
+    c = b[:]
+    c.sort(reverse=True)
+print(c[0], c[24999], c[-1])

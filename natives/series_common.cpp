@@ -1,0 +1,264 @@
+// Shared machinery of the series natives: lengths, /part counts, the
+// membership test and three-way comparison, and hashes consistent with them.
+#include "natives/series_common.h"
+#include <climits>
+#include <cstring>
+#include "core/context.h"
+#include "core/equal.h"
+#include "core/error.h"
+#include "core/symbols.h"
+#include "image/pixels.h"
+#include "loader/mold.h"
+
+namespace series_natives {
+
+int32_t nav_length(const Value* v) {
+  if (v->type == T_IMAGE) return clamp_i32(image_length(v->img));
+  return v->ser ? v->ser->len : 0;
+}
+
+bool is_port_object(const Value* v) {
+  if (v->type != T_OBJECT || !v->ctx) return false;
+  static const int32_t port_sym = intern_symbol("__port");
+  Value* p = context_get(v->ctx, port_sym);
+  return p && p->type == T_LOGIC && p->i;
+}
+
+int64_t int_arg(const Value* v) {
+  switch (v->type) {
+    case T_INTEGER: return v->i;
+    case T_DECIMAL:
+      if (v->d != v->d) return 0;
+      if (v->d >= 9.2e18) return INT64_MAX;
+      if (v->d <= -9.2e18) return INT64_MIN;
+      return (int64_t)v->d;
+    case T_LOGIC: return v->i ? 1 : 0;
+    default: return 0;
+  }
+}
+
+bool part_count(const Value* target, const Value* range, int32_t* count) {
+  int64_t n;
+  if (range->type == T_INTEGER || range->type == T_DECIMAL) {
+    n = int_arg(range);
+  } else if (has_series(range->type) && range->ser) {
+    n = (has_series(target->type) && range->ser == target->ser) ? (int64_t)range->pos - target->pos
+                                                                 : (int64_t)range->ser->len - range->pos;
+  } else {
+    return false;
+  }
+  *count = n < 0 ? 0 : clamp_i32(n);
+  return true;
+}
+
+// Buffers stop at 2^31 bytes and a length that fits in 31 bits.
+void check_growth(const Series* s, int64_t extra) {
+  if (extra <= 0) return;
+  int64_t n = (int64_t)s->len + extra;
+  int64_t bytes = n * (s->kind == K_CELLS ? (int64_t)sizeof(Value) : 1);
+  if (n > (int64_t)INT32_MAX / 2 || bytes > ((int64_t)1 << 31)) raise_error("out-of-range");
+}
+
+int32_t splice(Series* s, int32_t pos, int32_t remove, const void* data, int32_t n) {
+  pos = pos < 0 ? 0 : pos > s->len ? s->len : pos;
+  if (remove > s->len - pos) remove = s->len - pos;
+  if (remove < 0) remove = 0;
+  if (n < 0) n = 0;
+  size_t es = s->kind == K_CELLS ? sizeof(Value) : 1;
+  int32_t old_len = s->len;
+  int32_t new_len = old_len - remove + n;
+  if (n > remove) {
+    check_growth(s, n - remove);
+    ensure_capacity(s, new_len);
+  }
+  uint8_t* base = s->bytes;
+  if (n != remove)
+    std::memmove(base + (size_t)(pos + n) * es, base + (size_t)(pos + remove) * es, (size_t)(old_len - pos - remove) * es);
+  if (n) std::memcpy(base + (size_t)pos * es, data, (size_t)n * es);
+  // Cells dropped off the end are cleared so the collector does not keep
+  // what they referenced alive.
+  if (new_len < old_len && s->kind == K_CELLS) std::memset(s->cells + new_len, 0, (size_t)(old_len - new_len) * es);
+  s->len = new_len;
+  if (s->kind == K_TEXT) s->bytes[new_len] = 0;
+  return pos + n;
+}
+
+// ASCII lower-casing of single bytes; other bytes are left alone.
+extern const uint8_t kFold[256] = {
+#define R(b) (uint8_t)((b) >= 'A' && (b) <= 'Z' ? (b) + 32 : (b))
+#define R4(b) R(b), R(b + 1), R(b + 2), R(b + 3)
+#define R16(b) R4(b), R4(b + 4), R4(b + 8), R4(b + 12)
+#define R64(b) R16(b), R16(b + 16), R16(b + 32), R16(b + 48)
+    R64(0), R64(64), R64(128), R64(192)
+#undef R64
+#undef R16
+#undef R4
+#undef R
+};
+
+bool bitset_has(const Value* bits, uint8_t c) {
+  const Series* s = bits->ser;
+  return s && (c >> 3) < s->len && (s->bytes[c >> 3] >> (c & 7)) & 1;
+}
+
+static bool folded_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (fold((uint8_t)a[i]) != fold((uint8_t)b[i])) return false;
+  return true;
+}
+
+bool member_match(const Value* elem, const Value* val, bool cased) {
+  if (val->type == T_DATATYPE && elem->type == val->i) return true;
+  if (!cased) {
+    if (elem->type == T_CHAR && val->type == T_CHAR) return fold(elem->c) == fold(val->c);
+    if (elem->type == T_STRING && val->type == T_STRING) return folded_equal(value_bytes(elem), value_bytes(val));
+  }
+  // Fast paths for the common element kinds before the general test.
+  if (elem->type == val->type) {
+    if (elem->type == T_INTEGER) return elem->i == val->i;
+    if (is_any_word(elem->type)) return same_word(elem->word.sym, val->word.sym);
+  }
+  return values_equal(elem, val, false);
+}
+
+// ---- hashing ----------------------------------------------------------------
+
+static inline uint64_t mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  h ^= h >> 31;
+  h *= 0xbf58476d1ce4e5b9ull;
+  return h ^ (h >> 29);
+}
+
+static uint64_t hash_bytes(std::string_view b, bool folded) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : b) h = (h ^ (folded ? fold(c) : c)) * 0x100000001b3ull;
+  return h;
+}
+
+// Integers and decimals hash by numeric value, so 1 and 1.0 meet.
+static uint64_t hash_number(double d) {
+  if (d != d) return 0x7ff8;
+  if (d == 0) d = 0;  // -0.0 equals 0.0
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return mix(T_INTEGER, bits);
+}
+
+static uint64_t hash_value(const Value* v, int depth) {
+  switch (v->type) {
+    case T_INTEGER: return hash_number((double)v->i);
+    case T_DECIMAL: return hash_number(v->d);
+    case T_CHAR: return mix(T_CHAR, v->c);
+    case T_TUPLE: {
+      uint64_t h = mix(T_TUPLE, (uint64_t)v->extra);
+      for (int k = 0; k < v->extra && k < 10; k++) h = mix(h, v->bytes[k]);
+      return h;
+    }
+    case T_PAIR: return mix(mix(T_PAIR, (uint64_t)v->xy.x), (uint64_t)v->xy.y);
+    case T_STRING: case T_BINARY: case T_FILE: case T_URL: case T_EMAIL: case T_ISSUE: case T_TAG:
+      return mix(v->type, hash_bytes(value_bytes(v), false));
+    case T_BLOCK: case T_PAREN: {
+      int32_t n = value_len(v);
+      uint64_t h = mix(v->type, (uint64_t)n);
+      if (depth < 3)
+        for (int32_t k = 0; k < n && k < 8; k++) h = mix(h, hash_value(&v->ser->cells[v->pos + k], depth + 1));
+      return h;
+    }
+    case T_NONE: case T_UNSET: return mix(v->type, 0);
+    case T_WORD: case T_SET_WORD: case T_GET_WORD: case T_LIT_WORD: case T_REFINEMENT:
+      return mix(v->type, (uint64_t)symbol_fold(v->word.sym));
+    case T_TIME: return mix(mix(T_TIME, (uint64_t)v->i), (uint64_t)(uint32_t)v->pos);
+    case T_DATE: return mix(T_DATE, (uint64_t)(v->date.day * 86400 + v->date.secs - v->extra * 60));
+    case T_LOGIC: case T_MONEY: case T_DATATYPE: return mix(v->type, (uint64_t)v->i);
+    default: return mix(v->type, (uint64_t)(uintptr_t)v->ptr);
+  }
+}
+
+uint64_t equal_hash(const Value* v) { return hash_value(v, 0); }
+
+uint64_t member_hash(const Value* v, bool cased) {
+  if (!cased) {
+    if (v->type == T_CHAR) return mix(T_CHAR, fold(v->c));
+    if (v->type == T_STRING) return mix(T_STRING, hash_bytes(value_bytes(v), true));
+  }
+  return hash_value(v, 0);
+}
+
+// ---- ordering -----------------------------------------------------------------
+
+template <typename T>
+static inline int sign3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+static int compare_bytes(std::string_view a, std::string_view b) {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+  if (c) return c < 0 ? -1 : 1;
+  return sign3(a.size(), b.size());
+}
+
+int compare_order(const Value* a, const Value* b) {
+  int ta = a->type, tb = b->type;
+  if (ta == T_INTEGER && tb == T_INTEGER) return sign3(a->i, b->i);
+  if ((ta == T_INTEGER || ta == T_DECIMAL) && (tb == T_INTEGER || tb == T_DECIMAL)) {
+    double x = ta == T_INTEGER ? (double)a->i : a->d;
+    double y = tb == T_INTEGER ? (double)b->i : b->d;
+    return sign3(x, y);
+  }
+  if (is_any_word(ta) && is_any_word(tb)) {
+    const uint8_t* x = (const uint8_t*)symbol_text(a->word.sym);
+    const uint8_t* y = (const uint8_t*)symbol_text(b->word.sym);
+    for (;; x++, y++) {
+      uint8_t cx = fold(*x), cy = fold(*y);
+      if (cx != cy) return cx < cy ? -1 : 1;
+      if (!cx) return 0;
+    }
+  }
+  if (ta != tb) return 0;
+  switch (ta) {
+    case T_CHAR: return sign3(a->c, b->c);
+    case T_PAIR: return a->xy.x != b->xy.x ? sign3(a->xy.x, b->xy.x) : sign3(a->xy.y, b->xy.y);
+    case T_TUPLE: {
+      int n = a->extra > b->extra ? a->extra : b->extra;
+      if (n > 10) n = 10;
+      for (int k = 0; k < n; k++)
+        if (a->bytes[k] != b->bytes[k]) return a->bytes[k] < b->bytes[k] ? -1 : 1;
+      return 0;
+    }
+    case T_DATE: {
+      __int128 x = (__int128)a->date.day * 86400 + a->date.secs - a->extra * 60;
+      __int128 y = (__int128)b->date.day * 86400 + b->date.secs - b->extra * 60;
+      return sign3(x, y);
+    }
+    case T_TIME: {
+      __int128 x = (__int128)a->i * 1000000000 + a->pos;
+      __int128 y = (__int128)b->i * 1000000000 + b->pos;
+      return sign3(x, y);
+    }
+    case T_MONEY: return sign3(a->i, b->i);
+    case T_STRING: return compare_bytes(value_bytes(a), value_bytes(b));
+    default: return 0;
+  }
+}
+
+// ---- text for insertion ---------------------------------------------------------
+
+std::string insert_text(const Value* v) {
+  if (v->type != T_BLOCK) return form_value(v);
+  std::string out;
+  int32_t n = value_len(v);
+  for (int32_t k = 0; k < n; k++) mold_into(out, &v->ser->cells[v->pos + k], true);
+  return out;
+}
+
+std::string insert_bytes(const Value* v) {
+  switch (v->type) {
+    case T_CHAR: return std::string(1, (char)v->c);
+    case T_BINARY: case T_STRING: case T_FILE: case T_URL: case T_EMAIL: case T_TAG:
+      return std::string(value_bytes(v));
+    default: return form_value(v);
+  }
+}
+
+}  // namespace series_natives

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Whole-file speed: a 256 MiB file read and written by the interpreter,
+through read/write and through ports, side by side with cat and cp on the
+same file, and with CPython doing the same work (holding the whole file in
+memory, as the interpreter does). Each side is timed as a whole process,
+best of several runs, so start-up counts against every side; the last row
+shows what start-up alone costs.
+
+    python3 bench/files/bench_files.py path/to/kelvo-view [runs]
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SIZE = 256 << 20
+
+
+def best_of(runs, cmd, cwd):
+    best = None
+    for _ in range(runs):
+        t0 = time.perf_counter()
+        subprocess.run(cmd, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+        t = time.perf_counter() - t0
+        best = t if best is None or t < best else best
+    return best
+
+
+def same_file(a, b):
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        while True:
+            x, y = fa.read(1 << 20), fb.read(1 << 20)
+            if x != y:
+                return False
+            if not x:
+                return True
+
+
+def main():
+    exe = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    work = tempfile.mkdtemp(prefix="kelvo-bench-files-")
+    try:
+        big = os.path.join(work, "big.bin")
+        with open(big, "wb") as f:
+            f.write(os.urandom(SIZE))
+
+        def sh(s):
+            return ["sh", "-c", s]
+
+        def kelvo(code):
+            return [exe, "--do", code]
+
+        def py(code):
+            return [sys.executable, "-c", code]
+
+        py_read = "d = open('big.bin', 'rb').read()"
+        py_copy = "d = open('big.bin', 'rb').read(); open('out-py.bin', 'wb').write(d)"
+        cases = [
+            ("read", sh("cat big.bin > /dev/null"), py(py_read),
+             kelvo("x: read/binary %big.bin")),
+            ("read as text", sh("cat big.bin > /dev/null"), py(py_read),
+             kelvo("x: read %big.bin")),
+            ("port read", sh("cat big.bin > /dev/null"), py(py_read),
+             kelvo("p: open/direct/binary %big.bin x: copy p close p")),
+            ("read + write", sh("cp big.bin out-cp.bin"), py(py_copy),
+             kelvo("write %out.bin read/binary %big.bin")),
+            ("port read + write", sh("cp big.bin out-cp.bin"), py(py_copy),
+             kelvo("p: open/direct/binary %big.bin x: copy p close p "
+                   "q: open/new %out-port.bin insert q x close q")),
+            ("start-up only", sh("true"), py("pass"), kelvo("x: 1")),
+        ]
+        print(f"{'case':<20}{'cat/cp':>9}{'python3':>9}{'kelvo':>9}{'/ cat,cp':>10}{'/ python3':>10}")
+        for name, system, python, ours in cases:
+            t_sys = best_of(runs, system, work)
+            t_py = best_of(runs, python, work)
+            t_ours = best_of(runs, ours, work)
+            print(f"{name:<20}{t_sys:>9.3f}{t_py:>9.3f}{t_ours:>9.3f}{t_ours / t_sys:>10.2f}{t_ours / t_py:>10.2f}")
+        for out in ("out.bin", "out-port.bin"):
+            if not same_file(os.path.join(work, out), big):
+                print(f"** {out} differs from the file read")
+                sys.exit(1)
+    finally:
+        shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    main()

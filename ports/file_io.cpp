@@ -1,0 +1,199 @@
+// Whole-file reads into series and safe whole-file writes: replacing a file
+// goes through a temporary file renamed over it, and a failed append is cut
+// back, so a failure never leaves a half-written file behind.
+#include "ports/file_io.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include "core/series.h"
+#include "ports/port.h"
+
+namespace {
+
+struct Fd {
+  int fd;
+  explicit Fd(int f) : fd(f) {}
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  // Closing reports late write errors (full disks, network file systems).
+  bool close() {
+    int f = fd;
+    fd = -1;
+    return ::close(f) == 0;
+  }
+};
+
+bool write_pieces(int fd, const std::vector<std::string_view>& pieces) {
+  for (std::string_view p : pieces)
+    if (!write_all(fd, p.data(), p.size())) return false;
+  return true;
+}
+
+// Sequential reads, for files that may be pipes.
+int64_t read_all(int fd, void* dst, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    size_t chunk = n - got > (1u << 30) ? (1u << 30) : n - got;
+    ssize_t r = read(fd, (char*)dst + got, chunk);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    got += (size_t)r;
+  }
+  return (int64_t)got;
+}
+
+mode_t current_umask() {
+  mode_t m = umask(0);
+  umask(m);
+  return m;
+}
+
+bool write_in_place(const std::string& path, const std::vector<std::string_view>& pieces) {
+  Fd f(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (f.fd < 0) return false;
+  if (!write_pieces(f.fd, pieces)) return false;
+  return f.close();
+}
+
+}  // namespace
+
+bool write_all(int fd, const char* data, size_t n, int64_t offset) {
+  while (n > 0) {
+    size_t chunk = n > (1u << 30) ? (1u << 30) : n;
+    ssize_t w = offset >= 0 ? pwrite(fd, data, chunk, (off_t)offset) : write(fd, data, chunk);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) {
+      errno = EIO;
+      return false;
+    }
+    data += w;
+    n -= (size_t)w;
+    if (offset >= 0) offset += w;
+  }
+  return true;
+}
+
+int64_t read_at(int fd, void* dst, size_t n, int64_t offset) {
+  size_t got = 0;
+  while (got < n) {
+    size_t chunk = n - got > (1u << 30) ? (1u << 30) : n - got;
+    ssize_t r = pread(fd, (char*)dst + got, chunk, (off_t)(offset + (int64_t)got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    got += (size_t)r;
+  }
+  return (int64_t)got;
+}
+
+Series* read_file_series(const std::string& path, int64_t limit) {
+  Fd f(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (f.fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
+  constexpr int64_t kMaxSeries = INT32_MAX - 1;
+  // Regular files are read in one go at their size; pipes and files whose
+  // size the system does not know (such as those under /proc) are read
+  // until their end.
+  int64_t want = S_ISREG(st.st_mode) ? (int64_t)st.st_size : 0;
+  if (limit >= 0 && want > limit) want = limit;
+  if (want > kMaxSeries) return nullptr;
+  Series* s = new_byte_buffer(K_TEXT, (size_t)want);
+  int64_t got = read_all(f.fd, s->bytes, (size_t)want);
+  if (got < 0) return nullptr;
+  s->len = (int32_t)got;
+  s->bytes[got] = 0;
+  if (got < want || (limit >= 0 && got >= limit)) return s;
+  // The file may have grown, or its size was unknown: read on to the end,
+  // growing the series only when more bytes really come.
+  char chunk[65536];
+  for (;;) {
+    size_t room = sizeof chunk;
+    if (limit >= 0 && (int64_t)room > limit - s->len) room = (size_t)(limit - s->len);
+    if (room == 0) break;
+    ssize_t r = read(f.fd, chunk, room);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return nullptr;
+    }
+    if (r == 0) break;
+    if (s->len + r > kMaxSeries) return nullptr;
+    series_append_bytes(s, chunk, (size_t)r);
+  }
+  return s;
+}
+
+bool replace_file(const std::string& path, const std::vector<std::string_view>& pieces) {
+  // Write where the name leads: through a symbolic link to its target, so
+  // the link stays a link.
+  std::string target = path;
+  struct stat st;
+  bool exists = false;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return write_in_place(path, pieces);
+    target = real;
+    std::free(real);
+  }
+  if (stat(target.c_str(), &st) == 0) {
+    exists = true;
+    if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return write_in_place(target, pieces);
+    // Replacing must not get round a file that may not be written to.
+    if (access(target.c_str(), W_OK) != 0) return false;
+  }
+
+  size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (dir.empty()) dir = "/";
+  std::string temp = (dir.back() == '/' ? dir : dir + "/") + "." + base + ".kelvo-XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back(0);
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    // No new file can be made beside it (a read-only directory, say), so
+    // the only way left is to write the file itself.
+    if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENAMETOOLONG)
+      return write_in_place(target, pieces);
+    return false;
+  }
+  Fd f(fd);
+  bool ok = write_pieces(fd, pieces);
+  if (ok) {
+    if (exists) {
+      fchmod(fd, st.st_mode & 07777);
+      [[maybe_unused]] int rc = fchown(fd, st.st_uid, st.st_gid);
+    } else {
+      fchmod(fd, 0666 & ~current_umask());
+    }
+    ok = f.close();
+  }
+  if (ok) ok = rename(name.data(), target.c_str()) == 0;
+  if (!ok) unlink(name.data());
+  return ok;
+}
+
+bool append_file(const std::string& path, const std::vector<std::string_view>& pieces) {
+  Fd f(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (f.fd < 0) return false;
+  struct stat st;
+  if (fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (!write_pieces(f.fd, pieces)) {
+    if (S_ISREG(st.st_mode)) [[maybe_unused]] int rc = ftruncate(f.fd, st.st_size);
+    return false;
+  }
+  return f.close();
+}

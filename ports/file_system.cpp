@@ -1,0 +1,250 @@
+// Files by name: read and write of whole files, directory listings, and the
+// natives that test and change the file system. read and write also route
+// ports to the port layer and urls to the protocol clients; this file holds
+// the family's table.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include "core/series.h"
+#include "eval/func.h"
+#include "loader/mold.h"
+#include "natives/load_hooks.h"
+#include "natives/native.h"
+#include "natives/port_hooks.h"
+#include "ports/file_io.h"
+#include "ports/file_names.h"
+#include "ports/file_natives.h"
+#include "ports/port.h"
+#include "ports/port_natives.h"
+
+namespace {
+
+struct RefArg {
+  bool on = false;
+  const Value* arg = nullptr;
+};
+
+// A refinement of the running native, found by name so the handler follows
+// whatever spec gathered its arguments.
+RefArg refinement(const Value* a, int count, const char* name) {
+  RefArg out;
+  int slot = g_current_native ? find_refinement_slot(g_current_native, name) : -1;
+  if (slot >= 0 && slot < count && ref(a, slot)) {
+    out.on = true;
+    if (slot + 1 < count) out.arg = &a[slot + 1];
+  }
+  return out;
+}
+
+int64_t part_limit(const RefArg& part) {
+  if (!part.on || !part.arg || (part.arg->type != T_INTEGER && part.arg->type != T_DECIMAL)) return -1;
+  int64_t n = to_int64(part.arg);
+  return n < 0 ? -1 : n;
+}
+
+bool stat_path(const std::string& path, struct stat& st) { return stat(path.c_str(), &st) == 0; }
+
+// The file a read or write names: a file value, or a block or object spec
+// whose scheme is file.
+bool destination_path(const Value* v, std::string& local) {
+  if (v->type == T_FILE) {
+    local = resolve_file_value(v);
+    return true;
+  }
+  std::string name;
+  if (!spec_file_name(v, name)) return false;
+  Value file = make_string(name, T_FILE);
+  local = resolve_file_value(&file);
+  return true;
+}
+
+bool names_directory(std::string_view name) { return (!name.empty() && name.back() == '/') || name == "." || name == ".."; }
+
+Value* n_read(Value* r, Value* a, int count) {
+  const Value* src = &a[0];
+  bool binary = refinement(a, count, "binary").on;
+  bool lines = refinement(a, count, "lines").on;
+  int64_t part = part_limit(refinement(a, count, "part"));
+
+  if (PortSys* sys = native_port_sys(src)) {
+    port_read(r, src, sys, part, binary, lines);
+    return r;
+  }
+  if (src->type == T_URL) {
+    if (url_read && url_read(src, r, binary, lines, part)) return r;
+    return ret_none(r);
+  }
+  std::string local;
+  if (value_is_port(src) || !destination_path(src, local)) return ret_none(r);
+
+  struct stat st;
+  if (stat_path(local, st) && S_ISDIR(st.st_mode)) {
+    std::string_view name = src->type == T_FILE ? value_bytes(src) : std::string_view(local);
+    if (!names_directory(name)) {
+      char* full = realpath(local.c_str(), nullptr);
+      std::string shown = full ? full : local;
+      std::free(full);
+      raise_error("cannot-open", shown.c_str());
+    }
+    if (!read_directory_value(local, r)) return ret_none(r);
+    return r;
+  }
+  Series* data = read_file_series(local, part);
+  if (!data) return ret_none(r);
+  deliver_series(r, data, lines && !binary, binary);
+  return r;
+}
+
+Value* n_write(Value* r, Value* a, int count) {
+  const Value* dst = &a[0];
+  const Value* data = &a[1];
+  bool append = refinement(a, count, "append").on;
+  bool lines = refinement(a, count, "lines").on;
+  int64_t part = part_limit(refinement(a, count, "part"));
+
+  if (PortSys* sys = native_port_sys(dst)) {
+    port_write(r, dst, sys, data);
+    return r;
+  }
+  if (dst->type == T_URL) {
+    if (url_write && url_write(dst, data, r, append, lines)) return r;
+    return ret_none(r);
+  }
+  std::string local;
+  if (value_is_port(dst) || !destination_path(dst, local)) return ret_none(r);
+
+  std::string scratch;
+  std::vector<std::string_view> pieces;
+  if (lines) {
+    if (data->type == T_BLOCK) {
+      for (int32_t i = data->pos; i < data->ser->len; i++) {
+        mold_into(scratch, &data->ser->cells[i], true);
+        scratch += '\n';
+      }
+    } else {
+      mold_into(scratch, data, true);
+      scratch += '\n';
+    }
+    pieces.push_back(scratch);
+  } else if (data->type == T_STRING || data->type == T_BINARY) {
+    std::string_view bytes = value_bytes(data);
+    if (part >= 0 && (uint64_t)part < bytes.size()) bytes = bytes.substr(0, (size_t)part);
+    pieces.push_back(bytes);
+  } else {
+    mold_into(scratch, data, false);
+    pieces.push_back(scratch);
+  }
+  bool ok = append ? append_file(local, pieces) : replace_file(local, pieces);
+  return ok ? ret_value(r, dst) : ret_none(r);
+}
+
+Value* n_exists_q(Value* r, Value* a, int) {
+  struct stat st;
+  return ret_logic(r, stat_path(resolve_file_value(&a[0]), st));
+}
+
+Value* n_size_q(Value* r, Value* a, int) {
+  struct stat st;
+  if (!stat_path(resolve_file_value(&a[0]), st)) return ret_none(r);
+  return ret_int(r, S_ISDIR(st.st_mode) ? 0 : (int64_t)st.st_size);
+}
+
+Value* n_dir_q(Value* r, Value* a, int) {
+  if (a[0].type == T_URL) {
+    std::string_view url = value_bytes(&a[0]);
+    bool ftp = url.size() >= 6 && strncasecmp(url.data(), "ftp://", 6) == 0;
+    return ret_logic(r, ftp && url_is_dir && url_is_dir(&a[0]));
+  }
+  struct stat st;
+  return ret_logic(r, stat_path(resolve_file_value(&a[0]), st) && S_ISDIR(st.st_mode));
+}
+
+Value* n_make_dir(Value* r, Value* a, int count) {
+  *r = a[0];
+  if (a[0].type != T_FILE && a[0].type != T_STRING) return r;
+  std::string path = resolve_file_value(&a[0]);
+  if (refinement(a, count, "deep").on) {
+    for (size_t i = 1; i < path.size(); i++)
+      if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0777);
+  }
+  mkdir(path.c_str(), 0777);
+  return r;
+}
+
+// A rename never replaces a file that already has the new name.
+Value* n_rename(Value* r, Value* a, int) {
+  *r = a[0];
+  if (a[0].type != T_FILE || a[1].type != T_FILE) return r;
+  std::string from = resolve_file_value(&a[0]);
+  std::string to = resolve_file_value(&a[1]);
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return r;
+  if (errno == EINVAL || errno == ENOSYS) {
+    // A file system without the no-replace flag: check first.
+    struct stat st;
+    if (lstat(to.c_str(), &st) != 0 && errno == ENOENT) std::rename(from.c_str(), to.c_str());
+  }
+  return r;
+}
+
+Value* n_delete(Value* r, Value* a, int) {
+  *r = a[0];
+  if (a[0].type == T_FILE) unlink(resolve_file_value(&a[0]).c_str());
+  return r;
+}
+
+const NativeRow rows[] = {
+    {"read", "source /binary /string /direct /no-wait /lines /part size /with end-of-line /mode args /custom params /skip length", n_read},
+    {"write", "destination value /binary /string /direct /append /no-wait /lines /part size /with end-of-line /allow access /mode args /custom params", n_write},
+    {"save", "where value /header header-data /bmp /png /all", n_save},
+    {"exists?", "target", n_exists_q},
+    {"size?", "target", n_size_q},
+    {"dir?", "target", n_dir_q},
+    {"make-dir", "path /deep", n_make_dir},
+    {"rename", "old new", n_rename},
+    {"delete", "target", n_delete},
+    {"clean-path", "target", n_clean_path},
+    {"split-path", "target", n_split_path},
+    {"dirize", "path", n_dirize},
+    {"suffix?", "path", n_suffix_q},
+    {"to-local-file", "path", n_to_local_file},
+    {"to-kelvo-file", "path", n_to_kelvo_file},
+    {"get-env", "var", n_get_env},
+    {"set-env", "var value", n_set_env},
+    {"list-env", "", n_list_env},
+};
+
+}  // namespace
+
+NATIVE_FAMILY(file_natives_family, rows);
+
+bool read_directory_value(const std::string& path, Value* out) {
+  DIR* d = opendir(path.c_str());
+  if (!d) return false;
+  std::string dir = path;
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  Value blk = make_block(16);
+  while (struct dirent* e = readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    // Links and file systems that do not give the type are asked directly.
+    bool is_dir = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      struct stat st;
+      is_dir = stat((dir + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    std::string entry(name);
+    if (is_dir) entry += '/';
+    Value f = make_string(entry, T_FILE);
+    series_append_cell(blk.ser, &f);
+  }
+  closedir(d);
+  *out = blk;
+  return true;
+}

@@ -1,0 +1,10 @@
+// Port natives defined outside ports/port_natives.cpp, where the family's
+// table collects them.
+#pragma once
+#include <string>
+#include "core/value.h"
+
+Value* n_open(Value* r, Value* a, int count);
+// The file name a block or object spec names when its scheme is file (given
+// or implied); false for specs of other schemes and other values.
+bool spec_file_name(const Value* spec, std::string& name);

@@ -1,0 +1,52 @@
+// save: values to files in their molded form, strings as their bytes, and
+// images as PNG when asked for or when the name says so.
+#include <strings.h>
+#include <string>
+#include <vector>
+#include "core/series.h"
+#include "eval/func.h"
+#include "loader/mold.h"
+#include "natives/native.h"
+#include "natives/port_hooks.h"
+#include "ports/file_io.h"
+#include "ports/file_natives.h"
+
+namespace {
+
+bool png_name(std::string_view name) {
+  return name.size() >= 4 && strncasecmp(name.data() + name.size() - 4, ".png", 4) == 0;
+}
+
+}  // namespace
+
+// The name is a local path used as written: relative names are taken from
+// the working directory, not from the script's.
+Value* n_save(Value* r, Value* a, int count) {
+  *r = a[0];
+  if (a[0].type != T_FILE && a[0].type != T_STRING) return r;
+  std::string path(value_bytes(&a[0]));
+  const Value* v = &a[1];
+  int png_slot = g_current_native ? find_refinement_slot(g_current_native, "png") : -1;
+  bool png = png_slot >= 0 && png_slot < count && ref(a, png_slot);
+
+  std::string text;
+  std::vector<std::string_view> pieces;
+  if (v->type == T_IMAGE && (png || png_name(path))) {
+    if (!encode_image_png) raise_error("native-not-implemented", "save/png");
+    if (!encode_image_png(v, text)) return r;
+    pieces.push_back(text);
+  } else if (v->type == T_STRING) {
+    pieces.push_back(value_bytes(v));
+  } else if (v->type == T_BLOCK) {
+    for (int32_t i = v->pos; i < v->ser->len; i++) {
+      if (i > v->pos) text += ' ';
+      mold_into(text, &v->ser->cells[i], false);
+    }
+    pieces.push_back(text);
+  } else {
+    mold_into(text, v, false);
+    pieces.push_back(text);
+  }
+  replace_file(path, pieces);
+  return r;
+}

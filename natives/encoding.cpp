@@ -2,10 +2,12 @@
 // compress and decompress. The algorithms live in their own files (md5,
 // sha1, hmac, crc, text_hash, base_encoding, inflate, deflate); the handlers
 // here only pick the bytes out of their arguments and wrap the results.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <gc.h>
 #include "core/error.h"
 #include "core/series.h"
 #include "core/symbols.h"
@@ -143,15 +145,53 @@ Value* n_compress(Value* r, Value* a, int) {
   return ret_binary(r, out.data(), out.size());
 }
 
+// The decoder writes straight into collector memory, which then becomes the
+// result string's buffer, so large outputs are never copied. Text buffers
+// are atomic: the collector does not scan them.
+void* gc_resize(void* data, size_t used, size_t capacity) {
+  void* p = GC_MALLOC_ATOMIC(capacity);
+  if (p && used) std::memcpy(p, data, used);
+  return p;
+}
+
+// The first buffer's size: the length trailer that compress writes, when
+// it is plausible. Data from elsewhere may end in anything, so a trailer
+// beyond 32 times the input (rarer than that for real data) is not taken
+// and the buffer grows as it goes.
+size_t expected_length(std::string_view in) {
+  if (in.size() < 6) return 1024;
+  const uint8_t* t = ubytes(in) + in.size() - 4;
+  const size_t trailer = t[0] | t[1] << 8 | t[2] << 16 | (size_t)t[3] << 24;
+  return trailer <= in.size() * 32 ? trailer : 1024;
+}
+
 // The result is a string, which holds at most INT32_MAX - 1 bytes (one more
 // for its terminator); a stream that would decode to more gives none, like
-// any other stream that cannot be decoded.
+// any other stream that cannot be decoded. The length trailer that compress
+// writes only sizes the first buffer; it is never trusted for the result.
 Value* n_decompress(Value* r, Value* a, int) {
   if (a[0].type != T_BINARY) return ret_value(r, &a[0]);
   const std::string_view in = whole_binary(&a[0]);
   InflateOutput out;
+  out.resize = gc_resize;
+  out.release = [](void*) {};
+  out.expected_size = expected_length(in);
   if (!inflate_zlib(ubytes(in), in.size(), out, (size_t)INT32_MAX - 1)) return ret_none(r);
-  return ret_string(r, std::string_view((const char*)out.data, out.size));
+  if (out.capacity < out.size + 1) {
+    out.data = (uint8_t*)gc_resize(out.data, out.size, out.size + 1);
+    if (!out.data) return ret_none(r);
+    out.capacity = out.size + 1;
+  }
+  out.data[out.size] = 0;
+  Series* s = (Series*)GC_MALLOC(sizeof(Series));
+  s->refs = 1;
+  s->kind = K_TEXT;
+  s->len = (int32_t)out.size;
+  s->cap = (int32_t)std::min(out.capacity - 1, (size_t)INT32_MAX - 1);
+  s->loaded = 0;
+  s->bytes = out.data;
+  set_series(r, T_STRING, s);
+  return r;
 }
 
 const NativeRow rows[] = {

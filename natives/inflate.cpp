@@ -14,7 +14,11 @@
 #include <memory>
 #include <new>
 
-InflateOutput::~InflateOutput() { std::free(data); }
+InflateOutput::~InflateOutput() {
+  if (!data) return;
+  if (release) release(data);
+  else if (!resize) std::free(data);
+}
 
 namespace {
 
@@ -37,6 +41,9 @@ constexpr int kLitRootBits = 10;
 constexpr int kDistRootBits = 8;
 constexpr int kLenRootBits = 7;  // code-length codes are at most 7 bits: no links
 constexpr int kMaxCodeBits = 15;
+// Output room kept free before each decoding round: a longest match plus
+// the overrun of chunked copies.
+constexpr size_t kMatchRoom = 258 + 16;
 // Worst case: every symbol has its own prefix with a 15-bit code in it.
 constexpr int kLitTableSize = (1 << kLitRootBits) + 288 * (1 << (kMaxCodeBits - kLitRootBits));
 constexpr int kDistTableSize = (1 << kDistRootBits) + 32 * (1 << (kMaxCodeBits - kDistRootBits));
@@ -141,7 +148,9 @@ class Inflater {
 
   bool run() {
     out_.size = 0;
-    if (!grow(1024)) return false;
+    size_t first = out_.expected_size < limit_ ? out_.expected_size : limit_;
+    if (first > (SIZE_MAX >> 3)) first = SIZE_MAX >> 3;
+    if (!grow(first + kMatchRoom)) return false;
     tables_.reset(new (std::nothrow) Tables);
     if (!tables_) return false;
     for (;;) {
@@ -198,13 +207,13 @@ class Inflater {
   }
 
   bool grow(size_t need) {
-    if (out_.capacity >= need) return true;
-    size_t cap = out_.capacity ? out_.capacity : 1024;
+    if (out_.capacity >= need && out_.data) return true;
+    size_t cap = out_.capacity ? out_.capacity : need;
     while (cap < need) {
       if (cap > (SIZE_MAX >> 2)) return false;
       cap *= 2;
     }
-    void* p = std::realloc(out_.data, cap);
+    void* p = out_.resize ? out_.resize(out_.data, out_.size, cap) : std::realloc(out_.data, cap);
     if (!p) return false;
     out_.data = (uint8_t*)p;
     out_.capacity = cap;
@@ -223,7 +232,7 @@ class Inflater {
     in_ += 4;
     if ((len ^ 0xFFFF) != nlen || (size_t)(end_ - in_) < len) return false;
     if (len > limit_ - out_.size) return false;
-    if (!grow(out_.size + len + 8)) return false;
+    if (!grow(out_.size + len)) return false;
     std::memcpy(out_.data + out_.size, in_, len);
     out_.size += len;
     in_ += len;
@@ -297,23 +306,36 @@ class Inflater {
     return e;
   }
 
+  // Each round refills once and decodes up to three literals, or one
+  // length/distance pair (refilling again before its extra bits, which a
+  // refill never disturbs). The output keeps room for a whole match plus
+  // the copy overrun, so no symbol checks space on its own.
   bool huffman_block() {
     const uint32_t* lit = tables_->lit;
     const uint32_t* dist = tables_->dist;
     for (;;) {
       if (out_.size > limit_) return false;
-      if (out_.capacity - out_.size < 258 + 8 && !grow(out_.size + 258 + 8)) return false;
+      if (out_.capacity - out_.size < kMatchRoom && !grow(out_.size + kMatchRoom)) return false;
       refill();
       uint32_t e = decode(lit, kLitRootBits);
       if (entry_kind(e) == kLiteral) {
-        out_.data[out_.size++] = (uint8_t)entry_value(e);
+        uint8_t* out = out_.data + out_.size;
+        *out++ = (uint8_t)entry_value(e);
+        e = decode(lit, kLitRootBits);  // at least 41 bits were left
+        if (entry_kind(e) == kLiteral) {
+          *out++ = (uint8_t)entry_value(e);
+          e = decode(lit, kLitRootBits);  // at least 26 bits were left
+          if (entry_kind(e) == kLiteral) *out++ = (uint8_t)entry_value(e);
+        }
+        out_.size = (size_t)(out - out_.data);
         if (overrun()) return false;
-        continue;
+        if (entry_kind(e) == kLiteral) continue;
       }
       if (entry_kind(e) != kBase) {
         if (overrun()) return false;
         return entry_kind(e) == kEndOfBlock;
       }
+      refill();
       const uint32_t length = entry_value(e) + take(entry_extra(e));
       e = decode(dist, kDistRootBits);
       if (entry_kind(e) != kBase) return false;
@@ -323,13 +345,20 @@ class Inflater {
     }
   }
 
-  // Room for length + 8 bytes is guaranteed by the caller.
+  // Room for length + 16 bytes is guaranteed by the caller: copies run in
+  // whole chunks and may write up to 15 bytes past the match.
   inline void copy_match(uint32_t length, uint32_t distance) {
     uint8_t* dst = out_.data + out_.size;
     const uint8_t* src = dst - distance;
+    uint8_t* const stop = dst + length;
     out_.size += length;
-    if (distance >= 8) {
-      uint8_t* const stop = dst + length;
+    if (distance >= 16) {
+      do {
+        std::memcpy(dst, src, 16);
+        dst += 16;
+        src += 16;
+      } while (dst < stop);
+    } else if (distance >= 8) {
       do {
         std::memcpy(dst, src, 8);
         dst += 8;

@@ -5,11 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 
-// Decoded bytes in a malloc'ed buffer that the holder frees.
+// Decoded bytes. The buffer comes from malloc unless the holder supplies
+// its own allocation functions (the decompress native has the decoder write
+// straight into collector memory, saving a copy of large outputs).
 struct InflateOutput {
   uint8_t* data = nullptr;
   size_t size = 0;
   size_t capacity = 0;
+  // Initial capacity, a hint only: the buffer still grows by doubling.
+  size_t expected_size = 1024;
+  // Returns a buffer of new_capacity bytes holding the first `used` bytes
+  // of data (which may be null), or null when out of memory.
+  void* (*resize)(void* data, size_t used, size_t new_capacity) = nullptr;
+  void (*release)(void* data) = nullptr;  // called on data by the destructor
   InflateOutput() = default;
   InflateOutput(const InflateOutput&) = delete;
   InflateOutput& operator=(const InflateOutput&) = delete;

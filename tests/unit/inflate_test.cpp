@@ -299,6 +299,27 @@ TEST(Inflate, OutputLimit) {
   EXPECT_FALSE(ours(stored, 999).ok);
 }
 
+// The size hint and the allocation hooks change only where bytes live.
+TEST(Inflate, SizeHintAndAllocationHooks) {
+  const std::string data = sample_text(100000, 9);
+  const std::string s = zlib_raw(data, 6, Z_DEFAULT_STRATEGY);
+  static int resizes;
+  resizes = 0;
+  for (size_t hint : {(size_t)0, (size_t)1, data.size() - 1, data.size(), data.size() * 10}) {
+    InflateOutput out;
+    out.expected_size = hint;
+    out.resize = [](void* p, size_t used, size_t cap) -> void* {
+      resizes++;
+      return std::realloc(p, cap);
+    };
+    out.release = std::free;
+    ASSERT_TRUE(inflate_raw((const uint8_t*)s.data(), s.size(), out)) << hint;
+    EXPECT_EQ(std::string((const char*)out.data, out.size), data) << hint;
+    EXPECT_GE(out.capacity, out.size);
+  }
+  EXPECT_GT(resizes, 5);
+}
+
 TEST(Compress, FormatAndRoundTrip) {
   for (const std::string& d : {std::string(), std::string("hello hello hello"), sample_text(100000, 3)}) {
     std::string c;

@@ -56,8 +56,11 @@ Value* n_now(Value* r, Value* a, int count) {
   if (flag(kUtc)) {
     f = utc;
   } else {
-    f = fields_of(localtime_r(&t, &local_tm));
-    zone = (int)(((f.day_number() - utc.day_number()) * 86400 + f.secs - utc.secs) / 60);
+    const struct tm* local = localtime_r(&t, &local_tm);
+    f = fields_of(local);
+    // Without local fields there is no offset to speak of; the 1900
+    // defaults would otherwise give a zone of over a century.
+    if (local) zone = (int)(((f.day_number() - utc.day_number()) * 86400 + f.secs - utc.secs) / 60);
   }
   if (flag(kYear)) return ret_int(r, f.year);
   if (flag(kMonth)) return ret_int(r, f.month);

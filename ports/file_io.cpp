@@ -153,6 +153,10 @@ bool replace_file(const std::string& path, const std::vector<std::string_view>& 
     if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return write_in_place(target, pieces);
     // Replacing must not get round a file that may not be written to.
     if (access(target.c_str(), W_OK) != 0) return false;
+    // A new file would belong to us; someone else's file keeps its owner
+    // only when written in place.
+    uid_t me = geteuid();
+    if (me != 0 && me != st.st_uid) return write_in_place(target, pieces);
   }
 
   size_t slash = target.rfind('/');
@@ -174,8 +178,10 @@ bool replace_file(const std::string& path, const std::vector<std::string_view>& 
   bool ok = write_pieces(fd, pieces);
   if (ok) {
     if (exists) {
-      fchmod(fd, st.st_mode & 07777);
+      // Owner first: changing it clears the set-id bits that the mode
+      // then restores.
       [[maybe_unused]] int rc = fchown(fd, st.st_uid, st.st_gid);
+      fchmod(fd, st.st_mode & 07777);
     } else {
       fchmod(fd, 0666 & ~current_umask());
     }
@@ -192,6 +198,7 @@ bool append_file(const std::string& path, const std::vector<std::string_view>& p
   struct stat st;
   if (fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
   if (!write_pieces(f.fd, pieces)) {
+    // Take back whatever part of the append did reach the file.
     if (S_ISREG(st.st_mode)) [[maybe_unused]] int rc = ftruncate(f.fd, st.st_size);
     return false;
   }

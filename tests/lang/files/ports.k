@@ -25,6 +25,9 @@ show "scheme" p/scheme
 show "flags" p/state/flags
 show "misc" reduce [second p/state/misc (third p/state/misc) = to-string in-root "new.txt"]
 show "molded" copy/part mold p 12
+q: open %new.txt
+show "each port's serial is four more" (first q/state/misc) - (first p/state/misc)
+close q
 insert p "hello"
 write p " world"
 show "size after writes" p/size

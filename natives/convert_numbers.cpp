@@ -113,8 +113,7 @@ void tuple_from_block(Value* out, const Value* blk) {
   uint8_t b[10] = {0};
   const Value* cells = value_cells(blk);
   for (int32_t k = 0; k < n; k++) {
-    const Value* e = &cells[k];
-    int64_t v = e->type == T_DECIMAL ? round_to_int(e->d) : element_number(e);
+    int64_t v = element_number(&cells[k]);
     b[k] = v < 0 ? 0 : v > 255 ? 255 : (uint8_t)v;
   }
   make_tuple(out, b, n == 0 ? 0 : n < 3 ? 3 : n);
@@ -314,6 +313,8 @@ void date_from_block(Value* out, const Value* blk) {
   }
   if (n == 5) {
     if (c[4].type != T_TIME) fail();
-    out->extra = (int16_t)(c[4].i / 60);
+    int64_t zone = c[4].i / 60;
+    if (zone < INT16_MIN || zone > INT16_MAX) fail();
+    out->extra = (int16_t)zone;
   }
 }

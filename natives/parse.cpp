@@ -71,8 +71,7 @@ bool match_item(const Input& in, Series* rules, int32_t& ri, int32_t& idx);
 // takes the rule after it along, copy and set their word and rule.
 int32_t rule_end(Series* rules, int32_t ri) {
   int32_t n = rules->len;
-  int guard = 0;
-  while (ri < n && guard++ < 100000) {
+  while (ri < n) {
     const Value* v = &rules->cells[ri];
     if (v->type == T_INTEGER) { ri++; continue; }
     switch (keyword_of(v)) {
@@ -89,8 +88,9 @@ int32_t rule_end(Series* rules, int32_t ri) {
   return ri < n ? ri : n;
 }
 
-// What a rule word stands for: a word naming a block, char, string,
-// bitset, word or datatype stands for that value; any other word for itself.
+// What a rule word stands for: a word naming a block, char, text, binary,
+// bitset, word, lit-word or datatype stands for that value; a word naming
+// anything else (or nothing) for itself.
 const Value* resolve_rule_word(const Value* w) {
   const Value* v = lookup_word(w);
   if (!v) return w;

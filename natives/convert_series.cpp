@@ -82,8 +82,11 @@ void to_datatype(Value* out, const Value* v) {
   set_datatype(out, T_NONE);
 }
 
+// A binary becomes the text of its bytes: its formed text would be the
+// hex notation, which is never what converting bytes to text means.
 void to_string_value(Value* out, const Value* v) {
   if (v->type == T_STRING) { *out = *v; return; }
+  if (v->type == T_BINARY) { *out = make_string(value_bytes(v)); return; }
   *out = mold_to_string(v, true);
 }
 

@@ -126,6 +126,7 @@ Value* make_datatype_value(Value* r, Value* a, int count) {
       return r;
     case T_STRING:
       if (spec.type == T_INTEGER) set_series(r, T_STRING, new_series(K_TEXT, capacity_of(&spec)));
+      else if (spec.type == T_BINARY) *r = make_string(value_bytes(&spec));
       else *r = mold_to_string(&spec, true);
       return r;
     case T_BINARY:

@@ -231,7 +231,7 @@ class Inflater {
     const uint32_t len = in_[0] | in_[1] << 8, nlen = in_[2] | in_[3] << 8;
     in_ += 4;
     if ((len ^ 0xFFFF) != nlen || (size_t)(end_ - in_) < len) return false;
-    if (len > limit_ - out_.size) return false;
+    if (out_.size > limit_ || len > limit_ - out_.size) return false;
     if (!grow(out_.size + len)) return false;
     std::memcpy(out_.data + out_.size, in_, len);
     out_.size += len;

@@ -3,6 +3,7 @@
 // raises an error or changes the series cannot corrupt it: the sorted
 // records are written back only when the sort completes.
 #include <algorithm>
+#include <string>
 #include <vector>
 #include "core/series.h"
 #include "eval/eval.h"
@@ -97,6 +98,24 @@ std::vector<int32_t> sorted_order(const std::vector<Value>& snap, int32_t size, 
   if (ints) {
     if (reverse) merge_sort(idx, [&](int32_t x, int32_t y) { return base[(size_t)y * size].i < base[(size_t)x * size].i; });
     else merge_sort(idx, [&](int32_t x, int32_t y) { return base[(size_t)x * size].i < base[(size_t)y * size].i; });
+    return idx;
+  }
+  // Texts of one type without a comparator: compare prepared (case-folded)
+  // copies of the keys instead of folding on every comparison.
+  int text_type = !order.comparator && nrec ? base[0].type : -1;
+  for (int32_t k = 0; k < nrec && text_type >= 0; k++)
+    if (base[(size_t)k * size].type != text_type || !is_byte_series(text_type)) text_type = -1;
+  if (text_type >= 0) {
+    std::vector<std::string> keys(nrec);
+    for (int32_t k = 0; k < nrec; k++) {
+      keys[k] = value_bytes(&base[(size_t)k * size]);
+      if (!order.cased)
+        for (char& ch : keys[k]) ch = (char)fold((uint8_t)ch);
+    }
+    merge_sort(idx, [&](int32_t x, int32_t y) {
+      int c = keys[x].compare(keys[y]);
+      return reverse ? c > 0 : c < 0;
+    });
     return idx;
   }
   merge_sort(idx, [&](int32_t x, int32_t y) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <strings.h>
 #include <gc.h>
 #include "core/error.h"
 #include "core/series.h"

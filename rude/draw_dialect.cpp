@@ -97,8 +97,9 @@ StrokeStyle stroke_style(const Run& r, bool with_pattern) {
 }
 
 // Fill (when filling is on) then stroke, anti-aliased.
-void fill_and_stroke(Run& r, const std::vector<PointF>& pts, bool fill, bool closed, bool with_pattern = true) {
-  if (fill && r.fill_on) fill_polygon(r.img, clip(), pts.data(), (int)pts.size(), r.fill);
+void fill_and_stroke(Run& r, const std::vector<PointF>& pts, bool fill, bool closed, bool with_pattern = true,
+                     bool convex = false) {
+  if (fill && r.fill_on) fill_polygon(r.img, clip(), pts.data(), (int)pts.size(), r.fill, convex);
   stroke_polyline(r.img, clip(), pts.data(), (int)pts.size(), closed, stroke_style(r, with_pattern));
 }
 
@@ -221,7 +222,7 @@ void cmd_circle(Run& r) {
     double a = 2 * M_PI * m / count;
     r.pts.push_back({c.x + arx * std::cos(a), c.y + ary * std::sin(a)});
   }
-  fill_and_stroke(r, r.pts, true, true, false);  // outlines of circles are never dashed
+  fill_and_stroke(r, r.pts, true, true, false, true);  // outlines of circles are never dashed
 }
 
 void cmd_arc(Run& r) {

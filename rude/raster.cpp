@@ -15,7 +15,8 @@ constexpr double kCoordLimit = 1e9;  // beyond any image; keeps int casts define
 
 struct Edge {
   double ytop, ybot;  // ytop <= y < ybot
-  double xa, ya, xb, yb;
+  double xa, ya;
+  double slope;       // dx / dy
   int dir;
 };
 
@@ -79,7 +80,10 @@ static inline void add_span(const CoverageMask& m, double s, double e, int& lo, 
   hi = std::max(hi, ib);
 }
 
-void mask_add_polygon(CoverageMask& m, const PointF* pts, int n) {
+// Convex outlines (segment quads, discs, ellipses) cross each sub-scanline
+// at most twice, so their span is just the leftmost to the rightmost
+// crossing: no sorting and no winding walk, with the same result.
+static void scan_polygon(CoverageMask& m, const PointF* pts, int n, bool convex) {
   if (n < 3) return;
   auto& edges = g_scan.edges;
   edges.clear();
@@ -90,7 +94,8 @@ void mask_add_polygon(CoverageMask& m, const PointF* pts, int n) {
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
     if (a.y == b.y) continue;
     Edge e;
-    e.xa = a.x; e.ya = a.y; e.xb = b.x; e.yb = b.y;
+    e.xa = a.x; e.ya = a.y;
+    e.slope = (b.x - a.x) / (b.y - a.y);
     e.dir = b.y > a.y ? 1 : -1;
     e.ytop = std::min(a.y, b.y);
     e.ybot = std::max(a.y, b.y);
@@ -123,13 +128,24 @@ void mask_add_polygon(CoverageMask& m, const PointF* pts, int n) {
     int lo = m.w, hi = -1;
     for (int j = 0; j < kSub; j++) {
       double y = row + (j + 0.5) / kSub;
+      if (convex) {
+        double xl = 0, xr = 0;
+        int hits = 0;
+        for (int idx : active) {
+          const Edge& e = edges[idx];
+          if (e.ytop <= y && y < e.ybot) {
+            double x = e.xa + (y - e.ya) * e.slope;
+            if (hits++ == 0) xl = xr = x;
+            else { xl = std::min(xl, x); xr = std::max(xr, x); }
+          }
+        }
+        if (hits >= 2) add_span(m, xl, xr, lo, hi);
+        continue;
+      }
       cross.clear();
       for (int idx : active) {
         const Edge& e = edges[idx];
-        if (e.ytop <= y && y < e.ybot) {
-          double x = e.xa + (y - e.ya) * (e.xb - e.xa) / (e.yb - e.ya);
-          cross.push_back({x, e.dir});
-        }
+        if (e.ytop <= y && y < e.ybot) cross.push_back({e.xa + (y - e.ya) * e.slope, e.dir});
       }
       if (cross.size() < 2) continue;
       for (size_t p = 1; p < cross.size(); p++) {
@@ -161,6 +177,9 @@ void mask_add_polygon(CoverageMask& m, const PointF* pts, int n) {
   }
 }
 
+void mask_add_polygon(CoverageMask& m, const PointF* pts, int n) { scan_polygon(m, pts, n, false); }
+void mask_add_convex(CoverageMask& m, const PointF* pts, int n) { scan_polygon(m, pts, n, true); }
+
 void mask_add_disc(CoverageMask& m, PointF c, double radius) {
   static double cs[48], sn[48];
   static bool ready = false;
@@ -170,7 +189,7 @@ void mask_add_disc(CoverageMask& m, PointF c, double radius) {
   }
   PointF p[48];
   for (int i = 0; i < 48; i++) p[i] = {c.x + radius * cs[i], c.y + radius * sn[i]};
-  mask_add_polygon(m, p, 48);
+  mask_add_convex(m, p, 48);
 }
 
 void composite_mask(ImageBuf* img, const ClipRect& clip, const CoverageMask& m, Rgb colour) {
@@ -212,10 +231,10 @@ void plot_rect(ImageBuf* img, const ClipRect& clip, int64_t xa, int64_t ya, int6
   }
 }
 
-void fill_polygon(ImageBuf* img, const ClipRect& clip, const PointF* pts, int n, Rgb colour) {
+void fill_polygon(ImageBuf* img, const ClipRect& clip, const PointF* pts, int n, Rgb colour, bool convex) {
   static CoverageMask mask;
   if (n < 3 || !img || !img->px) return;
   if (!mask_init(mask, img, clip, pts, n, 0)) return;
-  mask_add_polygon(mask, pts, n);
+  scan_polygon(mask, pts, n, convex);
   composite_mask(img, clip, mask, colour);
 }

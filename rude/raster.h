@@ -29,6 +29,8 @@ bool mask_init(CoverageMask& m, const ImageBuf* img, const ClipRect& clip,
                const PointF* pts, int n, double pad);
 // Adds the polygon's coverage (non-zero rule) to the mask.
 void mask_add_polygon(CoverageMask& m, const PointF* pts, int n);
+// The same for a polygon known to be convex (faster).
+void mask_add_convex(CoverageMask& m, const PointF* pts, int n);
 // Adds a disc (a 48-gon) of the given radius.
 void mask_add_disc(CoverageMask& m, PointF c, double radius);
 // Blends colour into the image by coverage (values above 1 count as 1).
@@ -48,4 +50,4 @@ inline void plot(ImageBuf* img, const ClipRect& clip, int64_t x, int64_t y, Rgb 
 void plot_rect(ImageBuf* img, const ClipRect& clip, int64_t xa, int64_t ya, int64_t xb, int64_t yb, Rgb c);
 
 // Fills the polygon (anti-aliased) in colour: a mask over its box, composited.
-void fill_polygon(ImageBuf* img, const ClipRect& clip, const PointF* pts, int n, Rgb colour);
+void fill_polygon(ImageBuf* img, const ClipRect& clip, const PointF* pts, int n, Rgb colour, bool convex = false);

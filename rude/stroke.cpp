@@ -80,7 +80,7 @@ void mask_add_segment(CoverageMask& m, int cap, PointF a, PointF b, double w) {
       mask_add_disc(m, a, h);
     } else {
       PointF sq[4] = {{a.x - h, a.y - h}, {a.x + h, a.y - h}, {a.x + h, a.y + h}, {a.x - h, a.y + h}};
-      mask_add_polygon(m, sq, 4);
+      mask_add_convex(m, sq, 4);
     }
     return;
   }
@@ -92,7 +92,7 @@ void mask_add_segment(CoverageMask& m, int cap, PointF a, PointF b, double w) {
   }
   double nx = -dy * h, ny = dx * h;
   PointF quad[4] = {{s.x + nx, s.y + ny}, {e.x + nx, e.y + ny}, {e.x - nx, e.y - ny}, {s.x - nx, s.y - ny}};
-  mask_add_polygon(m, quad, 4);
+  mask_add_convex(m, quad, 4);
   if (cap == kCapRound) {
     mask_add_disc(m, a, h);
     mask_add_disc(m, b, h);

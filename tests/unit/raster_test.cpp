@@ -226,6 +226,25 @@ TEST(RasterCoverage, NonZeroWindingFillsOverlaps) {
   EXPECT_EQ(mask_sum(m), 100.0);
 }
 
+TEST(RasterCoverage, ConvexFastPathMatchesTheGeneralScan) {
+  ImageBuf* img = image_alloc(120, 120);
+  std::vector<std::vector<PointF>> shapes = {
+    {{10.2, 30.7}, {90.4, 10.1}, {100.9, 40.3}, {20.6, 60.8}},  // a slanted quad
+    {{60, 5.5}, {60, 5.5}, {110.25, 100.75}, {5.3, 100.75}},   // repeated vertex, flat bottom
+  };
+  std::vector<PointF> gon;
+  for (int i = 0; i < 48; i++) gon.push_back({60 + 33.3 * std::cos(2 * M_PI * i / 48), 60 + 21.7 * std::sin(2 * M_PI * i / 48)});
+  shapes.push_back(gon);
+  for (auto& s : shapes) {
+    CoverageMask a, b;
+    ASSERT_TRUE(mask_init(a, img, kNoClip, s.data(), (int)s.size(), 0));
+    ASSERT_TRUE(mask_init(b, img, kNoClip, s.data(), (int)s.size(), 0));
+    mask_add_polygon(a, s.data(), (int)s.size());
+    mask_add_convex(b, s.data(), (int)s.size());
+    EXPECT_EQ(a.cov, b.cov);
+  }
+}
+
 TEST(RasterCoverage, ClipAndImageEdgesCutTheMask) {
   ImageBuf* img = image_alloc(20, 20);
   ClipRect clip{true, 5, 5, 9, 9};

@@ -86,6 +86,14 @@ void fill_quad(ImageBuf* img, const ClipRect& clip, const int64_t* xs, const int
   }
 }
 
+// Half-width of the ellipse's span on row dy.
+static int64_t ellipse_span(int64_t dy, int64_t rx, int64_t ry) {
+  if (ry == 0) return dy == 0 ? rx : -1;
+  if (dy < -ry || dy > ry) return -1;
+  double f = 1.0 - (double)dy * (double)dy / ((double)ry * (double)ry);
+  return (int64_t)(std::sqrt(std::max(f, 0.0)) * (double)rx);
+}
+
 void aliased_ellipse(ImageBuf* img, const ClipRect& clip, int64_t cx, int64_t cy, int64_t rx, int64_t ry,
                      const Rgb* fill, const Rgb* outline) {
   if (!img || !img->px) return;
@@ -94,14 +102,17 @@ void aliased_ellipse(ImageBuf* img, const ClipRect& clip, int64_t cx, int64_t cy
   ry = labs64(clampc(ry));
   int64_t d0 = std::max(-ry, -cy - 1), d1 = std::min(ry, (int64_t)img->h - cy);
   for (int64_t dy = d0; dy <= d1; dy++) {
-    double f = ry == 0 ? 1.0 : 1.0 - (double)dy * (double)dy / ((double)ry * (double)ry);
-    int64_t span = (int64_t)(std::sqrt(std::max(f, 0.0)) * (double)rx);
+    int64_t span = ellipse_span(dy, rx, ry);
     int64_t y = cy + dy;
     if (fill) plot_rect(img, clip, cx - span, y, cx + span, y, *fill);
-    if (outline) {
-      plot(img, clip, cx - span, y, *outline);
-      plot(img, clip, cx + span, y, *outline);
-      if (dy == ry || dy == -ry) plot_rect(img, clip, cx - rx, y, cx + rx, y, *outline);
-    }
+    if (!outline) continue;
+    // The outline runs from this row's span end out to where the next row
+    // (away from the centre) ends, so steep and flat parts both close up;
+    // the top and bottom rows draw their whole span.
+    int64_t outer = ellipse_span(dy < 0 ? dy - 1 : dy + 1, rx, ry);
+    if (dy == 0 && ry == 0) outer = -1;
+    int64_t from = std::min(outer + 1, span);
+    plot_rect(img, clip, cx - span, y, cx - from, y, *outline);
+    plot_rect(img, clip, cx + from, y, cx + span, y, *outline);
   }
 }

@@ -113,17 +113,22 @@ TEST(RasterAliased, QuadFillAndEllipse) {
   }));
   img = image_alloc(9, 7);
   aliased_ellipse(img, kNoClip, 4, 3, 3, 2, &kRed, &kBlue);
-  // Spans: dy 0 -> 3, dy +-1 -> trunc(sqrt(3/4)*3) = 2, dy +-2 -> 0 with the
-  // full top and bottom rows as outline.
+  // Spans: dy 0 -> 3, dy +-1 -> trunc(sqrt(3/4)*3) = 2, dy +-2 -> 0; the
+  // outline joins each span end to the next row's, without gaps.
   EXPECT_EQ(pic(img), (std::vector<std::string>{
     ".........",
-    ".BBBBBBB.",
-    "..BRRRB..",
+    "....B....",
+    "..BBRBB..",
     ".BRRRRRB.",
-    "..BRRRB..",
-    ".BBBBBBB.",
+    "..BBRBB..",
+    "....B....",
     ".........",
   }));
+  // A flat ellipse: one row, all outline.
+  img = image_alloc(7, 3);
+  aliased_ellipse(img, kNoClip, 3, 1, 2, 0, nullptr, &kBlue);
+  EXPECT_EQ(pic(img)[1], ".BBBBB.");
+  EXPECT_EQ(pic(img)[0], ".......");
 }
 
 TEST(RasterAliased, ClipIsInclusive) {

@@ -56,8 +56,6 @@ void set_root(const char* name, const Value* v) { context_set(g_root, intern_sym
 
 Value* root_value(const char* name) { return context_get(g_root, intern_symbol(name)); }
 
-Value load_source(const char* text) { return load_text(text ? text : ""); }
-
 void register_native(int row) {
   const NativeRow& r = native_row(row);
   Value spec = load_text(r.spec ? r.spec : "");

@@ -2,6 +2,7 @@
 // the interpreter and hands over to the command line.
 #include <gc.h>
 #include <sys/resource.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include "boot/boot.h"
@@ -13,6 +14,9 @@ void start_collector_mode();
 
 int main(int argc, char** argv) {
   GC_INIT();
+  // A write past a file-size limit must fail like any other write, not
+  // end the process.
+  signal(SIGXFSZ, SIG_IGN);
   start_collector_mode();
   // Deep recursion is bounded by a check against the stack in use, so it
   // ends in an error instead of a crash. Ask for a larger stack first.

@@ -29,5 +29,9 @@ int32_t context_set(Context* c, int32_t sym, const Value* v);
 // Drops entries beyond count (used when a function call restores its frame).
 void context_truncate(Context* c, int32_t count);
 
+// Changes whenever any context gains or drops an entry, so a lookup cached
+// under it stays right while it is unchanged.
+extern uint32_t g_context_epoch;
+
 extern Context* g_root;
 extern Context* g_current;

@@ -16,7 +16,8 @@
 //     char            c           logic     i (0 or 1)
 //     tuple           bytes[0..9]  pair      xy.x, xy.y
 //     series types    ser (Series*)
-//     word types      word.bind (Context* or null), word.sym, word.slot
+//     word types      word.bind (Context* or null), word.sym; word.slot,
+//                     word.cache_key and pos cache the last lookup
 //     object          ctx         function/native/routine   fn
 //     datatype        i (the type code it stands for)
 //     error           err (ErrorRec*)
@@ -69,7 +70,7 @@ struct Value {
     ErrorRec* err;
     ImageBuf* img;
     void* ptr;
-    struct { Context* bind; int32_t sym; int32_t slot; } word;
+    struct { Context* bind; int32_t sym; int32_t slot; Context* cache_key; } word;
     struct { int64_t day; int64_t secs; } date;
   };
 };

@@ -116,7 +116,10 @@ void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending
   // Plain arguments are always written by gathering; only refinement slots
   // start as none.
   for (int i = f->nargs; i < n; i++) set_none(&slots[i]);
-  for (int i = 0; i < f->nargs; i++) gather_one(&slots[i], f->args[i].kind, blk, idx);
+  for (int i = 0; i < f->nargs; i++) {
+    if (f->args[i].kind == P_NORMAL && idx < blk->len) do_next(&slots[i], blk, idx);
+    else gather_one(&slots[i], f->args[i].kind, blk, idx);
+  }
   if (f->nrefs > 0) {
     bool* given = (bool*)alloca(f->nrefs);
     std::memset(given, 0, f->nrefs);
@@ -161,19 +164,23 @@ struct FrameRestore {
 };
 }
 
+void call_native(Value* out, Func* f, Value* slots, int count) {
+  if (!f->handler) {
+    if (f->native_index < 0) raise_error("native-not-implemented", f->name >= 0 ? symbol_text(f->name) : "?");
+    f->handler = (void*)native_row(f->native_index).fn;
+  }
+  Func* saved = g_current_native;
+  g_current_native = f;
+  struct Restore { Func* s; ~Restore() { g_current_native = s; } } restore{saved};
+  set_none(out);
+  ((NativeFn)f->handler)(out, slots, count);
+}
+
 void call_function(Value* out, Func* f, Value* slots, int count) {
   if (f->routine) { raise_error("native-not-implemented", f->name >= 0 ? symbol_text(f->name) : "?"); }
   if (count > kMaxPassedSlots) count = kMaxPassedSlots;
   if (f->native) {
-    if (!f->handler) {
-      if (f->native_index < 0) raise_error("native-not-implemented", f->name >= 0 ? symbol_text(f->name) : "?");
-      f->handler = (void*)native_row(f->native_index).fn;
-    }
-    Func* saved = g_current_native;
-    g_current_native = f;
-    struct Restore { Func* s; ~Restore() { g_current_native = s; } } restore{saved};
-    set_none(out);
-    ((NativeFn)f->handler)(out, slots, count);
+    call_native(out, f, slots, count);
     return;
   }
   check_stack_depth();

@@ -41,22 +41,26 @@ Value* lookup_in_chain(Context* c, int32_t sym) {
   return nullptr;
 }
 
-// Words in top-level code are unbound and found in the root context; they
-// cache the entry like bound words do while the root is current.
+// Unbound words are looked up from the current context through its parents.
+// A word found in the root context caches that entry together with the
+// context the search started from; the cache holds while no context has
+// gained or dropped an entry since (the epoch is unchanged).
 static inline Value* lookup_unbound(const Value* word) {
-  if (g_current == g_root) {
-    Context* r = g_root;
-    if ((uint32_t)word->pos == r->stamp && word->word.slot < r->count &&
-        r->folds[word->word.slot] == symbol_fold(word->word.sym))
-      return &r->vals[word->word.slot];
-    int32_t i = context_find(r, word->word.sym);
-    if (i < 0) return nullptr;
-    Value* w = const_cast<Value*>(word);
-    w->pos = (int32_t)r->stamp;
-    w->word.slot = i;
-    return &r->vals[i];
+  Context* cur = g_current;
+  if (word->word.cache_key == cur && (uint32_t)word->pos == g_context_epoch) return &g_root->vals[word->word.slot];
+  int32_t sym = word->word.sym;
+  for (Context* c = cur; c; c = c->parent) {
+    int32_t i = context_find(c, sym);
+    if (i < 0) continue;
+    if (c == g_root) {
+      Value* w = const_cast<Value*>(word);
+      w->word.cache_key = cur;
+      w->pos = (int32_t)g_context_epoch;
+      w->word.slot = i;
+    }
+    return &c->vals[i];
   }
-  return lookup_in_chain(g_current, word->word.sym);
+  return nullptr;
 }
 
 Value* lookup_word(const Value* word) {
@@ -244,6 +248,42 @@ static inline Func* infix_at(Series* blk, int32_t idx) {
   return nullptr;
 }
 
+// Operators on two integers are computed in place when the result is
+// certain to be what the native gives; anything else (other types,
+// overflow) goes to the native.
+enum FastOp : int8_t { FAST_UNKNOWN = 0, FAST_NONE, FAST_ADD, FAST_SUB, FAST_MUL, FAST_LT, FAST_GT, FAST_LE, FAST_GE,
+                       FAST_EQ, FAST_NE, FAST_REM };
+
+static int8_t fast_op_of(Func* op) {
+  if (op->fast_op != FAST_UNKNOWN) return op->fast_op;
+  static const struct { const char* name; FastOp op; } kOps[] = {
+      {"add", FAST_ADD}, {"subtract", FAST_SUB}, {"multiply", FAST_MUL}, {"lesser?", FAST_LT},
+      {"greater?", FAST_GT}, {"lesser-or-equal?", FAST_LE}, {"greater-or-equal?", FAST_GE},
+      {"equal?", FAST_EQ}, {"not-equal?", FAST_NE}, {"remainder", FAST_REM}};
+  op->fast_op = FAST_NONE;
+  if (op->native_index >= 0)
+    for (auto& k : kOps)
+      if (!strcmp(native_row(op->native_index).name, k.name)) op->fast_op = k.op;
+  return op->fast_op;
+}
+
+static inline bool fast_integer_op(Value* out, int8_t op, int64_t a, int64_t b) {
+  int64_t r;
+  switch (op) {
+    case FAST_ADD: if (__builtin_add_overflow(a, b, &r)) return false; set_integer(out, r); return true;
+    case FAST_SUB: if (__builtin_sub_overflow(a, b, &r)) return false; set_integer(out, r); return true;
+    case FAST_MUL: if (__builtin_mul_overflow(a, b, &r)) return false; set_integer(out, r); return true;
+    case FAST_LT: set_logic(out, a < b); return true;
+    case FAST_GT: set_logic(out, a > b); return true;
+    case FAST_LE: set_logic(out, a <= b); return true;
+    case FAST_GE: set_logic(out, a >= b); return true;
+    case FAST_EQ: set_logic(out, a == b); return true;
+    case FAST_NE: set_logic(out, a != b); return true;
+    case FAST_REM: if (b == 0 || b == -1) return false; set_integer(out, a % b); return true;
+    default: return false;
+  }
+}
+
 void do_next(Value* out, Series* blk, int32_t& idx) {
   eval_value_inline(out, blk, idx);
   while (Func* op = infix_at(blk, idx)) {
@@ -251,7 +291,10 @@ void do_next(Value* out, Series* blk, int32_t& idx) {
     Value args[2];
     args[0] = *out;
     eval_value(&args[1], blk, idx);
-    call_function(out, op, args, 2);
+    if (args[0].type == T_INTEGER && args[1].type == T_INTEGER &&
+        fast_integer_op(out, fast_op_of(op), args[0].i, args[1].i))
+      continue;
+    call_native(out, op, args, 2);
   }
 }
 

@@ -1,6 +1,7 @@
 // The evaluator: blocks reduce to values one expression at a time, directly
 // on the cells. Paths, calls, binding and control flow build on these.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "core/value.h"
 
@@ -30,6 +31,8 @@ void set_word_value(const Value* word, const Value* v);
 
 // Gathers arguments for f from blk at idx and calls it.
 void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending, const int32_t* pending);
+// Calls a native (not a routine) with ready argument slots.
+void call_native(Value* out, Func* f, Value* slots, int count);
 // Calls f with ready argument slots.
 void call_function(Value* out, Func* f, Value* slots, int count);
 // Calls a function value with the given plain arguments (refinements none).
@@ -39,6 +42,8 @@ void call_value(Value* out, const Value* fnv, const Value* args, int nargs);
 // only those whose spelling ctx holds.
 void bind_block(Series* blk, Context* ctx, bool all_words);
 
+// Sets the native stack budget used by check_stack_depth.
+void set_stack_limit(char* base, size_t usable);
 // Raises a script error when the native stack is nearly exhausted.
 void check_stack_depth();
 extern char* g_stack_base;

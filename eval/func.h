@@ -38,6 +38,7 @@ struct Func {
   bool transparent;
   int32_t native_index; // row of the native table, -1 when unresolved
   void* handler;        // the row's handler, cached on the first call
+  int8_t fast_op;       // integer fast path of an infix operator (eval.cpp); 0 until known
   void* routine_data;
   int16_t nargs;
   int16_t nrefs;

@@ -165,25 +165,6 @@ std::string_view port_write_bytes(const Value* v, std::string& scratch) {
   return scratch;
 }
 
-namespace {
-
-// The collector warns on stderr each time it hands out several very large
-// blocks; for file contents that is the expected pattern, not a leak, and
-// the warning would end up in the program's own output.
-GC_warn_proc g_previous_warn_proc;
-
-void filter_gc_warning(char* msg, GC_word arg) {
-  if (std::strstr(msg, "very large block")) return;
-  if (g_previous_warn_proc) g_previous_warn_proc(msg, arg);
-}
-
-const bool g_warnings_filtered = [] {
-  g_previous_warn_proc = GC_get_warn_proc();
-  GC_set_warn_proc(filter_gc_warning);
-  return true;
-}();
-
-}  // namespace
 
 Series* new_byte_buffer(int kind, size_t n) {
   Series* s = new_series(kind, 1);

@@ -126,6 +126,7 @@ append: func [
     /only "Add a block as one value"
     /dup "Add the value several times" count [integer!]
 ] [
+    if port? :series [insert series :value return series]
     if not any [any-string? :series  binary? :series  any-block? :series] [return :series]
     count: either dup [count] [1]
     either only [insert/only/dup tail series :value count] [insert/dup tail series :value count]
@@ -189,10 +190,12 @@ replace: func [
     /case "Compare case-sensitively"
     /local pos len
 ] [
-    len: either any [any-string? target  binary? target] [
-        either char? :search [1] [length? form :search]
-    ] [
-        either block? :search [length? search] [1]
+    len: case [
+        char? :search [1]
+        any [any-string? :search  binary? :search] [length? :search]
+        any [any-string? target  binary? target] [length? form :search]
+        block? :search [length? search]
+        true [1]
     ]
     if len = 0 [return target]
     pos: target

@@ -87,6 +87,10 @@ inline bool is_any_block(int t) { return t == T_BLOCK || t == T_PAREN || is_any_
 // Types whose payload is a Series* plus a position.
 inline bool has_series(int t) { return is_byte_series(t) || is_any_block(t); }
 inline bool is_any_word(int t) { return t >= T_WORD && t <= T_REFINEMENT; }
+// Values that evaluate to themselves.
+inline bool is_inert(int t) {
+  return !(is_any_word(t) || t == T_PAREN || t == T_PATH || t == T_SET_PATH || t == T_GET_PATH);
+}
 inline bool is_callable(int t) { return t == T_FUNCTION || t == T_NATIVE || t == T_ROUTINE; }
 
 // ---- constructors ----------------------------------------------------------

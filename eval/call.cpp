@@ -9,6 +9,7 @@
 #include "core/symbols.h"
 #include "eval/eval.h"
 #include "eval/func.h"
+#include "eval/trace.h"
 #include "natives/native.h"
 
 Func* g_current_native = nullptr;
@@ -117,8 +118,22 @@ void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending
   // start as none.
   for (int i = f->nargs; i < n; i++) set_none(&slots[i]);
   for (int i = 0; i < f->nargs; i++) {
-    if (f->args[i].kind == P_NORMAL && idx < blk->len) do_next(&slots[i], blk, idx);
-    else gather_one(&slots[i], f->args[i].kind, blk, idx);
+    if (f->args[i].kind == P_NORMAL && idx < blk->len) {
+      // A literal (a block, number, string...) not followed by anything that
+      // could be an operator is its own value: no evaluation step needed.
+      const Value* a = &blk->cells[idx];
+      if (is_inert(a->type) && (idx + 1 >= blk->len || blk->cells[idx + 1].type != T_WORD ||
+                                !symbol_maybe_infix(blk->cells[idx + 1].word.sym))) {
+        g_eval_pos.block = blk;
+        g_eval_pos.index = idx;
+        slots[i] = *a;
+        idx++;
+      } else {
+        do_next(&slots[i], blk, idx);
+      }
+    } else {
+      gather_one(&slots[i], f->args[i].kind, blk, idx);
+    }
   }
   if (f->nrefs > 0) {
     bool* given = (bool*)alloca(f->nrefs);
@@ -157,7 +172,7 @@ struct FrameRestore {
   int32_t count;
   Context* current;
   ~FrameRestore() {
-    context_truncate(ctx, count);
+    if (ctx->count > count) context_truncate(ctx, count);
     std::memcpy(ctx->vals, saved, sizeof(Value) * count);
     g_current = current;
   }
@@ -196,8 +211,7 @@ void call_function(Value* out, Func* f, Value* slots, int count) {
   if (assign > ctx->count) assign = ctx->count;
   for (int i = 0; i < assign; i++) ctx->vals[i] = slots[i];
   if (!f->transparent) g_current = ctx;
-  Value body = f->body;
-  if (body.type == T_BLOCK || body.type == T_PAREN) do_series(out, body.ser, 0);
+  if (f->body.type == T_BLOCK || f->body.type == T_PAREN) do_series(out, f->body.ser, 0);
   else set_unset(out);
   if (g_exit_signal == 2 && !f->pass_return) {
     g_exit_signal = 0;

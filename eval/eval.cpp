@@ -19,17 +19,14 @@ int g_exit_signal = 0;
 Value g_return_slot;
 EvalPosition g_eval_pos;
 char* g_stack_base = nullptr;
-static char* g_stack_limit = nullptr;
+char* g_stack_limit = nullptr;
 
 void set_stack_limit(char* base, size_t usable) {
   g_stack_base = base;
   g_stack_limit = base - usable;
 }
 
-void check_stack_depth() {
-  char probe;
-  if (g_stack_limit && &probe < g_stack_limit) raise_error("stack-overflow");
-}
+void raise_stack_overflow() { raise_error("stack-overflow"); }
 
 // ---- word lookup -----------------------------------------------------------
 
@@ -63,7 +60,7 @@ static inline Value* lookup_unbound(const Value* word) {
   return nullptr;
 }
 
-Value* lookup_word(const Value* word) {
+static inline Value* lookup_word_inline(const Value* word) {
   Context* c = word->word.bind;
   if (!c) return lookup_unbound(word);
   // A bound word caches the entry it found, valid while the context's
@@ -79,6 +76,8 @@ Value* lookup_word(const Value* word) {
   }
   return lookup_in_chain(c->parent, word->word.sym);
 }
+
+Value* lookup_word(const Value* word) { return lookup_word_inline(word); }
 
 // Names an unnamed function or resolves an unresolved native by the word
 // it is first assigned to.
@@ -217,7 +216,7 @@ static inline __attribute__((always_inline)) void eval_value_inline(Value* out, 
   const Value* v = &blk->cells[idx++];
   switch (v->type) {
     case T_WORD: {
-      Value* cell = lookup_word(v);
+      Value* cell = lookup_word_inline(v);
       if (!cell) raise_not_defined(v, blk, idx);
       if (is_callable(cell->type)) call_with_args(out, cell->fn, blk, idx, 0, nullptr);
       else *out = *cell;
@@ -290,7 +289,7 @@ void do_next(Value* out, Series* blk, int32_t& idx) {
     idx++;
     Value args[2];
     args[0] = *out;
-    eval_value(&args[1], blk, idx);
+    eval_value_inline(&args[1], blk, idx);
     if (args[0].type == T_INTEGER && args[1].type == T_INTEGER &&
         fast_integer_op(out, fast_op_of(op), args[0].i, args[1].i))
       continue;

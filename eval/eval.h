@@ -45,5 +45,10 @@ void bind_block(Series* blk, Context* ctx, bool all_words);
 // Sets the native stack budget used by check_stack_depth.
 void set_stack_limit(char* base, size_t usable);
 // Raises a script error when the native stack is nearly exhausted.
-void check_stack_depth();
 extern char* g_stack_base;
+extern char* g_stack_limit;
+[[noreturn]] void raise_stack_overflow();
+inline void check_stack_depth() {
+  char probe;
+  if (&probe < g_stack_limit) raise_stack_overflow();
+}

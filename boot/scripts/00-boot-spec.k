@@ -186,7 +186,7 @@
 
     ; ---- encodings, dates, strings ----
     checksum: native ["Checksum or digest of data" data /tcp /secure /hash size /method word /key key-value]
-    now: native ["The current date and time" /year /month /day /time /zone /date /weekday /yearday /precise]
+    now: native ["The current date and time" /year /month /day /time /zone /date /weekday /yearday /precise /utc]
     new-line: native ["Sets or clears line markers" block value /all /skip size]
     entab: native ["Replaces leading spaces with tabs" string /size number]
     detab: native ["Replaces tabs with spaces" string /size number]

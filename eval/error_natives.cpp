@@ -15,35 +15,28 @@ int g_catch_depth = 0;
 
 namespace {
 
-Value* n_try(Value* r, Value* a, int) {
-  Value blk = a[0];
+// Evaluates the block under an error guard. On an error the current
+// context is restored and the result is the error value (try) or none
+// (attempt).
+Value* guarded(Value* r, const Value* arg, bool error_value) {
+  Value blk = *arg;
+  bool is_block = blk.type == T_BLOCK || blk.type == T_PAREN;
   Context* saved = g_current;
   try {
-    if (blk.type == T_BLOCK || blk.type == T_PAREN) do_block_current(r, &blk);
+    if (is_block) do_block_current(r, &blk);
     else *r = blk;
     g_last_error.pending = false;
   } catch (KelvoError&) {
     g_current = saved;
     g_last_error.pending = false;
-    make_error_value(r, (blk.type == T_BLOCK || blk.type == T_PAREN) ? blk.ser : nullptr);
+    if (error_value) make_error_value(r, is_block ? blk.ser : nullptr);
+    else set_none(r);
   }
   return r;
 }
 
-Value* n_attempt(Value* r, Value* a, int) {
-  Value blk = a[0];
-  Context* saved = g_current;
-  try {
-    if (blk.type == T_BLOCK || blk.type == T_PAREN) do_block_current(r, &blk);
-    else *r = blk;
-    g_last_error.pending = false;
-  } catch (KelvoError&) {
-    g_current = saved;
-    g_last_error.pending = false;
-    set_none(r);
-  }
-  return r;
-}
+Value* n_try(Value* r, Value* a, int) { return guarded(r, &a[0], true); }
+Value* n_attempt(Value* r, Value* a, int) { return guarded(r, &a[0], false); }
 
 Value* n_catch(Value* r, Value* a, int) {
   Value blk = a[0];

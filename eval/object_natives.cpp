@@ -17,38 +17,7 @@ Value* n_construct(Value* r, Value* a, int) {
 
 Value* n_with(Value* r, Value* a, int) {
   if (a[0].type != T_OBJECT || a[1].type != T_BLOCK) return ret_value(r, &a[0]);
-  Context* obj = clone_context(a[0].ctx);
-  Value spec = a[1];
-  bind_spec_words(obj, &spec);
-  Context* saved = g_current;
-  struct Restore { Context* c; ~Restore() { g_current = c; } } restore{saved};
-  g_current = obj;
-  Series* s = spec.ser;
-  int32_t i = 0;
-  Value v;
-  while (i < s->len) {
-    const Value* e = &s->cells[i];
-    if (e->type == T_SET_WORD) {
-      int32_t sym = e->word.sym;
-      i++;
-      do_next(&v, s, i);
-      context_set(obj, sym, &v);
-    } else if (e->type == T_WORD) {
-      int32_t sym = e->word.sym;
-      i++;
-      if (i >= s->len) break;
-      v = s->cells[i];
-      if (v.type == T_PAREN) {
-        Value p = v;
-        do_series(&v, p.ser, 0);
-      }
-      i++;
-      context_set(obj, sym, &v);
-    } else {
-      i++;
-    }
-  }
-  set_object(r, obj);
+  with_object(r, a[0].ctx, &a[1]);
   return r;
 }
 

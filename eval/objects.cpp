@@ -57,7 +57,11 @@ Func* clone_function(const Func* f, Context* proto, Context* obj) {
   return c;
 }
 
-void evaluate_spec(Context* obj, const Value* spec) {
+// Evaluates a spec inside obj: a set-word stores the value of the
+// expression after it. Other expressions are evaluated for their effect;
+// with word_values (the dialect of `with`), a word instead stores the value
+// written after it (a paren evaluated first) and anything else is skipped.
+void evaluate_spec(Context* obj, const Value* spec, bool word_values) {
   Series* s = spec->ser;
   Context* saved = g_current;
   struct Restore { Context* c; ~Restore() { g_current = c; } } restore{saved};
@@ -71,8 +75,19 @@ void evaluate_spec(Context* obj, const Value* spec) {
       i++;
       do_next(&v, s, i);
       context_set(obj, sym, &v);
-    } else {
+    } else if (!word_values) {
       do_next(&v, s, i);
+    } else if (e->type == T_WORD) {
+      int32_t sym = e->word.sym;
+      if (++i >= s->len) break;
+      v = s->cells[i++];
+      if (v.type == T_PAREN) {
+        Value p = v;
+        do_series(&v, p.ser, 0);
+      }
+      context_set(obj, sym, &v);
+    } else {
+      i++;
     }
     if (g_exit_signal) break;
   }
@@ -102,7 +117,7 @@ void make_object(Value* out, const Value* spec) {
   context_add(obj, self_sym(), &self);
   if (spec->type == T_BLOCK) {
     bind_spec_words(obj, spec);
-    evaluate_spec(obj, spec);
+    evaluate_spec(obj, spec, false);
   }
   *out = self;
 }
@@ -129,11 +144,18 @@ Context* clone_context(Context* proto) {
   return obj;
 }
 
+void with_object(Value* out, Context* proto, const Value* spec) {
+  Context* obj = clone_context(proto);
+  bind_spec_words(obj, spec);
+  evaluate_spec(obj, spec, true);
+  set_object(out, obj);
+}
+
 void clone_object(Value* out, Context* proto, const Value* spec) {
   Context* obj = clone_context(proto);
   if (spec->type == T_BLOCK) {
     bind_spec_words(obj, spec);
-    evaluate_spec(obj, spec);
+    evaluate_spec(obj, spec, false);
   }
   set_object(out, obj);
 }

@@ -9,6 +9,9 @@ void make_object(Value* out, const Value* spec);
 // the spec evaluated as for make_object.
 void clone_object(Value* out, Context* proto, const Value* spec);
 Context* clone_context(Context* proto);
+// with proto spec: a clone whose spec is read as a dialect (word value
+// pairs and set-word expressions).
+void with_object(Value* out, Context* proto, const Value* spec);
 // Adds the spec's top-level set-words as fields and binds the spec to obj.
 void bind_spec_words(Context* obj, const Value* spec);
 

@@ -108,14 +108,16 @@ std::string source_rgba(bool binary_alpha) {
 
 }  // namespace
 
-TEST(ImageDecode, FilesFromImageMagickMatchPil) {
+TEST(ImageDecode, FilesFromImageMagickMatchAnIndependentDecoder) {
   REQUIRE_PEERS();
   TempDir dir;
   write_file(dir / "src.raw", source_rgba(false));
   write_file(dir / "bin.raw", source_rgba(true));
   ASSERT_EQ(0, run("/usr/bin/convert -size 9x7 -depth 8 rgba:" + dir / "src.raw" + " " + dir / "src.png"));
   ASSERT_EQ(0, run("/usr/bin/convert -size 9x7 -depth 8 rgba:" + dir / "bin.raw" + " " + dir / "bin.png"));
-  struct Case { const char* name; const char* args; const char* from; int tolerance; };
+  // ref "magick": ImageMagick's own reading is the reference where PIL is
+  // not a faithful peer (it clips 16-bit grey and flattens PSD alpha).
+  struct Case { const char* name; const char* args; const char* from; int tolerance; bool magick = false; };
   const Case cases[] = {
     {"rgba.png", "", "src.png", 0},
     {"rgba16.png", "-depth 16", "src.png", 0},
@@ -123,7 +125,7 @@ TEST(ImageDecode, FilesFromImageMagickMatchPil) {
     {"palettealpha.png", "-type PaletteAlpha", "bin.png", 0},
     {"grey.png", "-colorspace Gray -type Grayscale", "src.png", 0},
     {"greyalpha.png", "-colorspace Gray -type GrayscaleAlpha", "src.png", 0},
-    {"grey16.png", "-colorspace Gray -type Grayscale -depth 16", "src.png", 1},  // 16 to 8 bits: truncated vs rounded
+    {"grey16.png", "-colorspace Gray -type Grayscale -depth 16", "src.png", 1, true},  // 16 to 8 bits: truncated vs rounded
     {"rgb.png", "-alpha off", "src.png", 0},
     {"anim.gif", "", "bin.png", 0},
     {"alpha.bmp", "", "src.png", 0},
@@ -132,17 +134,21 @@ TEST(ImageDecode, FilesFromImageMagickMatchPil) {
     {"rgb.tga", "-alpha off", "src.png", 0},
     {"photo.jpg", "-quality 90", "src.png", 12},
     {"grey.jpg", "-colorspace Gray", "src.png", 12},
+    // PSD keeps colour matted on white; faint pixels lose precision undoing it.
+    {"rgba.psd", "", "src.png", 9, true},
+    {"rgb.psd", "-alpha off", "src.png", 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(0, run("/usr/bin/convert " + dir / c.from + " " + c.args + " " + dir / c.name));
     int w = 0, h = 0;
     std::string rgba;
-    ASSERT_TRUE(pil_rgba(dir / c.name, dir / "pil.raw", &w, &h, &rgba));
-    if (std::string(c.name) == "grey16.png") {
-      // PIL clips 16-bit grey instead of scaling it; ImageMagick scales.
-      ASSERT_EQ(0, run("/usr/bin/convert " + dir / c.name + " -depth 8 rgba:" + dir / "im.raw"));
+    if (c.magick) {
+      ASSERT_EQ(0, run("/usr/bin/convert '" + dir / c.name + "[0]' -depth 8 rgba:" + dir / "im.raw"));
       rgba = read_file(dir / "im.raw");
+      w = 9, h = 7;
+    } else {
+      ASSERT_TRUE(pil_rgba(dir / c.name, dir / "pil.raw", &w, &h, &rgba));
     }
     ImageBuf* img = decode_file(dir / c.name);
     ASSERT_NE(img, nullptr);

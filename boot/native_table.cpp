@@ -2,7 +2,8 @@
 // fixed order. A family whose file is not built yet is simply absent; the
 // boot spec block still defines its words, and calling one of them reports
 // native-not-implemented until its handler exists.
-#include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 #include "natives/native.h"
 
@@ -56,8 +57,13 @@ const NativeRow& native_row(int index) { return table()[index]; }
 int native_count() { return (int)table().size(); }
 
 int find_native(const char* name) {
-  auto& t = table();
-  for (size_t i = 0; i < t.size(); i++)
-    if (!std::strcmp(t[i].name, name)) return (int)i;
-  return -1;
+  // First row of each name; built once, since the table never changes.
+  static std::unordered_map<std::string_view, int>* index = [] {
+    auto* m = new std::unordered_map<std::string_view, int>();
+    auto& t = table();
+    for (size_t i = 0; i < t.size(); i++) m->emplace(t[i].name, (int)i);
+    return m;
+  }();
+  auto it = index->find(name);
+  return it == index->end() ? -1 : it->second;
 }

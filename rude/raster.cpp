@@ -54,11 +54,18 @@ bool mask_init(CoverageMask& m, const ImageBuf* img, const ClipRect& clip,
     bx0 = std::max<int64_t>(bx0, clip.x1); by0 = std::max<int64_t>(by0, clip.y1);
     bx1 = std::min<int64_t>(bx1, (int64_t)clip.x2 + 1); by1 = std::min<int64_t>(by1, (int64_t)clip.y2 + 1);
   }
+  // The buffer is reused: clear what the last shape touched, then resize
+  // (new elements start at zero).
+  for (size_t r = 0; r < m.lo.size(); r++)
+    if (m.lo[r] <= m.hi[r])
+      std::fill(m.cov.begin() + r * m.w + m.lo[r], m.cov.begin() + r * m.w + m.hi[r] + 1, 0.0f);
   m.x0 = (int)bx0;
   m.y0 = (int)by0;
   m.w = bx1 > bx0 ? (int)(bx1 - bx0) : 1;
   m.h = by1 > by0 ? (int)(by1 - by0) : 1;
-  m.cov.assign((size_t)m.w * m.h, 0.0f);
+  m.cov.resize((size_t)m.w * m.h);
+  m.lo.assign(m.h, m.w);
+  m.hi.assign(m.h, -1);
   return true;
 }
 
@@ -78,6 +85,20 @@ static inline void add_span(const CoverageMask& m, double s, double e, int& lo, 
   }
   lo = std::min(lo, ia);
   hi = std::max(hi, ib);
+}
+
+// The sub-scanlines j of a row (at y = row + (j + 0.5) / 32) with
+// ytop <= y < ybot, as the half-open range [j0, j1).
+static inline void sub_range(const Edge& e, int64_t row, int* j0, int* j1) {
+  auto first_at_or_after = [&](double y) {
+    double f = std::ceil((y - (double)row) * kSub - 0.5);
+    int j = f < 0 ? 0 : f > kSub ? kSub : (int)f;
+    while (j > 0 && row + (j - 0.5) / kSub >= y) j--;
+    while (j < kSub && row + (j + 0.5) / kSub < y) j++;
+    return j;
+  };
+  *j0 = first_at_or_after(e.ytop);
+  *j1 = first_at_or_after(e.ybot);
 }
 
 // Convex outlines (segment quads, discs, ellipses) cross each sub-scanline
@@ -126,45 +147,57 @@ static void scan_polygon(CoverageMask& m, const PointF* pts, int n, bool convex)
     }
     if (active.empty()) continue;
     int lo = m.w, hi = -1;
-    for (int j = 0; j < kSub; j++) {
-      double y = row + (j + 0.5) / kSub;
-      if (convex) {
-        double xl = 0, xr = 0;
-        int hits = 0;
-        for (int idx : active) {
-          const Edge& e = edges[idx];
-          if (e.ytop <= y && y < e.ybot) {
-            double x = e.xa + (y - e.ya) * e.slope;
-            if (hits++ == 0) xl = xr = x;
-            else { xl = std::min(xl, x); xr = std::max(xr, x); }
-          }
-        }
-        if (hits >= 2) add_span(m, xl, xr, lo, hi);
-        continue;
-      }
-      cross.clear();
+    // Edge by edge: each active edge drops its crossing into the
+    // sub-scanlines it spans, then each sub-scanline is resolved.
+    const size_t na = active.size();
+    if (convex) {
+      double xl[kSub], xr[kSub];
+      int hits[kSub] = {0};
       for (int idx : active) {
         const Edge& e = edges[idx];
-        if (e.ytop <= y && y < e.ybot) cross.push_back({e.xa + (y - e.ya) * e.slope, e.dir});
+        int j0, j1;
+        sub_range(e, row, &j0, &j1);
+        for (int j = j0; j < j1; j++) {
+          double x = e.xa + (row + (j + 0.5) / kSub - e.ya) * e.slope;
+          if (hits[j]++ == 0) xl[j] = xr[j] = x;
+          else { xl[j] = std::min(xl[j], x); xr[j] = std::max(xr[j], x); }
+        }
       }
-      if (cross.size() < 2) continue;
-      for (size_t p = 1; p < cross.size(); p++) {
-        Crossing c = cross[p];
-        size_t q = p;
-        while (q > 0 && cross[q - 1].x > c.x) { cross[q] = cross[q - 1]; q--; }
-        cross[q] = c;
+      for (int j = 0; j < kSub; j++)
+        if (hits[j] >= 2) add_span(m, xl[j], xr[j], lo, hi);
+    } else {
+      cross.resize(na * kSub);
+      int count[kSub] = {0};
+      for (int idx : active) {
+        const Edge& e = edges[idx];
+        int j0, j1;
+        sub_range(e, row, &j0, &j1);
+        for (int j = j0; j < j1; j++) {
+          Crossing c{e.xa + (row + (j + 0.5) / kSub - e.ya) * e.slope, e.dir};
+          Crossing* b = &cross[j * na];
+          int q = count[j]++;
+          while (q > 0 && b[q - 1].x > c.x) { b[q] = b[q - 1]; q--; }
+          b[q] = c;
+        }
       }
-      int wind = 0;
-      double start = 0;
-      for (const Crossing& c : cross) {
-        int before = wind;
-        wind += c.dir;
-        if (before == 0 && wind != 0) start = c.x;
-        else if (before != 0 && wind == 0) add_span(m, start, c.x, lo, hi);
+      for (int j = 0; j < kSub; j++) {
+        if (count[j] < 2) continue;
+        const Crossing* b = &cross[j * na];
+        int wind = 0;
+        double start = 0;
+        for (int q = 0; q < count[j]; q++) {
+          int before = wind;
+          wind += b[q].dir;
+          if (before == 0 && wind != 0) start = b[q].x;
+          else if (before != 0 && wind == 0) add_span(m, start, b[q].x, lo, hi);
+        }
       }
     }
     if (hi < lo) continue;
-    float* out = m.cov.data() + (size_t)(row - m.y0) * m.w;
+    size_t rr = (size_t)(row - m.y0);
+    m.lo[rr] = std::min(m.lo[rr], lo);
+    m.hi[rr] = std::max(m.hi[rr], std::min(hi, m.w - 1));
+    float* out = m.cov.data() + rr * m.w;
     float* partial = g_scan.partial.data();
     int* full = g_scan.full.data();
     int running = 0;
@@ -202,9 +235,12 @@ void composite_mask(ImageBuf* img, const ClipRect& clip, const CoverageMask& m, 
   }
   const double cr = colour.r, cg = colour.g, cb = colour.b;
   for (int64_t y = ya; y < yb; y++) {
-    const float* cov = m.cov.data() + (size_t)(y - m.y0) * m.w - m.x0;
-    uint8_t* p = img->px + ((size_t)y * img->w + xa) * 4;
-    for (int64_t x = xa; x < xb; x++, p += 4) {
+    size_t rr = (size_t)(y - m.y0);
+    int64_t ra = std::max<int64_t>(xa, (int64_t)m.x0 + m.lo[rr]);
+    int64_t rb = std::min<int64_t>(xb, (int64_t)m.x0 + m.hi[rr] + 1);
+    const float* cov = m.cov.data() + rr * m.w - m.x0;
+    uint8_t* p = img->px + ((size_t)y * img->w + ra) * 4;
+    for (int64_t x = ra; x < rb; x++, p += 4) {
       float c = cov[x];
       if (c <= 0) continue;
       if (c >= 1) { p[0] = colour.r; p[1] = colour.g; p[2] = colour.b; p[3] = 0; continue; }

@@ -18,9 +18,12 @@ struct ClipRect {
 // A point in coverage space: pixel (i, j) covers [i, i+1) x [j, j+1).
 struct PointF { double x, y; };
 
+// Only the columns a shape touched are non-zero; each row remembers that
+// range, so compositing and clearing skip the rest of the box.
 struct CoverageMask {
   int x0, y0, w, h;
   std::vector<float> cov;  // w * h, row-major
+  std::vector<int> lo, hi; // per row: touched columns lo..hi (none when lo > hi)
 };
 
 // Sizes the mask to the points' box grown by pad, cut to the image and the

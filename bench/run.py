@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Runs every benchmark trio side by side: NAME.k with kelvo-view, NAME.py
 with CPython 3 and NAME.lua with Lua 5.4, each doing identical work and
-printing the same result. Prints the median wall time of each and the
+printing the same result. Prints the best (minimum) wall time of several
+runs of each, the usual estimator on a machine with other load, and the
 ratios of KELVO to CPython and to Lua.
 
 usage: bench/run.py [path/to/kelvo-view] [--runs N] [name-filter]
 """
 import os
-import statistics
 import subprocess
 import sys
 import time
@@ -24,7 +24,7 @@ def timed(cmd, cwd):
 def main():
     args = sys.argv[1:]
     exe = os.path.join(HERE, "..", "build", "kelvo-view")
-    runs = 3
+    runs = 5
     name_filter = None
     i = 0
     while i < len(args):
@@ -56,7 +56,7 @@ def main():
             for _ in range(runs):
                 t, out, rc = timed(cmd, cwd)
                 times.append(t)
-            results[kind] = (statistics.median(times), out)
+            results[kind] = (min(times), out)
         kout = results["k"][1].split("\n", 1)[1] if results["k"][1].startswith("KELVO") else results["k"][1]
         same = kout.strip() == results["py"][1].strip() == results["lua"][1].strip()
         k, p, l = results["k"][0], results["py"][0], results["lua"][0]

@@ -113,7 +113,10 @@ void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending
     if (f->native_index == g_make_native_row && g_make_native_row >= 0) { gather_make(out, f, blk, idx); return; }
   }
   int n = f->nslots;
-  Value* slots = (Value*)alloca(sizeof(Value) * (n ? n : 1));
+  // Most functions take a few slots: a fixed buffer avoids a dynamic
+  // stack allocation on every call.
+  Value small[6];
+  Value* slots = n <= 6 ? small : (Value*)alloca(sizeof(Value) * n);
   // Plain arguments are always written by gathering; only refinement slots
   // start as none.
   for (int i = f->nargs; i < n; i++) set_none(&slots[i]);
@@ -202,7 +205,8 @@ void call_function(Value* out, Func* f, Value* slots, int count) {
   Context* ctx = f->ctx;
   if (!ctx) ctx = f->ctx = new_context(g_current);
   int32_t saved_count = ctx->count;
-  Value* saved = (Value*)alloca(sizeof(Value) * (saved_count ? saved_count : 1));
+  Value small[6];
+  Value* saved = saved_count <= 6 ? small : (Value*)alloca(sizeof(Value) * saved_count);
   std::memcpy(saved, ctx->vals, sizeof(Value) * saved_count);
   FrameRestore restore{ctx, saved, saved_count, g_current};
   // Slots map onto the context entries in spec order: arguments, then each

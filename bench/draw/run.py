@@ -5,8 +5,8 @@ an 800x600 image by the draw dialect and by Python's cairo bindings.
 
 Each side runs as separate processes from scripts written here: one that
 only builds its shape list, and one that also draws it a few times. The
-difference, divided by the repetitions, is the time of one drawing, free of
-start-up and parsing. Prints both times and the ratio kelvo / cairo (the
+difference of the fastest runs, divided by the repetitions, is the time of
+one drawing, free of start-up and parsing. Prints both times and the ratio kelvo / cairo (the
 goal is at most 2), and leaves the two pictures in the work folder for a
 look (kelvo.png, cairo.png).
 
@@ -14,13 +14,12 @@ usage: bench/draw/run.py [path/to/kelvo-view] [--runs N] [--shapes N] [--keep DI
 """
 import os
 import random
-import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-REPEAT = 5
+REPEAT = 8
 
 
 def shapes(count):
@@ -94,8 +93,10 @@ def timed(cmd, cwd):
 
 
 def per_draw(cmd_base, cmd_full, cwd, runs):
-    base = statistics.median(timed(cmd_base, cwd) for _ in range(runs))
-    full = statistics.median(timed(cmd_full, cwd) for _ in range(runs))
+    # The fastest of several runs: on a shared machine the others only add
+    # time that belongs to someone else.
+    base = min(timed(cmd_base, cwd) for _ in range(runs))
+    full = min(timed(cmd_full, cwd) for _ in range(runs))
     return max(full - base, 1e-9) / REPEAT
 
 

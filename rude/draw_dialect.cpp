@@ -162,7 +162,6 @@ void cmd_line(Run& r, const std::vector<const Value*>& pairs) {
   for (size_t k = 0; k < pairs.size(); k++) {
     int64_t x, y;
     to_device_int(g_draw, (double)pairs[k]->xy.x, (double)pairs[k]->xy.y, &x, &y);
-    if (k == 0 && pairs.size() == 1) thick_line(r.img, clip(), x, y, x, y, r.line_width, r.pen);
     if (k > 0) thick_line(r.img, clip(), px, py, x, y, r.line_width, r.pen);
     px = x; py = y;
   }

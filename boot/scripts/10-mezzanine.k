@@ -3,7 +3,8 @@
 ; Loops and function makers here stand for natives, so they carry the spec
 ; attributes [throw transparent]: a return inside the caller's block leaves
 ; the caller's function, and the caller's block runs with the caller's
-; context current, as it would under the native.
+; context current, as it would under the native. Because a return inside
+; them passes through to the caller, they never use return themselves.
 
 ; ---- functions ---------------------------------------------------------------
 
@@ -146,12 +147,13 @@ join: func [
     [throw transparent]
     value
 ] [
-    if not block? :value [return copy ""]
-    use [out] [
-        out: copy ""
-        foreach item head value [insert tail out form :item]
-        out
-    ]
+    either block? :value [
+        use [out] [
+            out: copy ""
+            foreach item head value [insert tail out form :item]
+            out
+        ]
+    ] [copy ""]
 ]
 
 rejoin: func [
@@ -159,12 +161,13 @@ rejoin: func [
     [throw transparent]
     block
 ] [
-    if not block? :block [return copy ""]
-    use [out] [
-        out: copy ""
-        foreach item reduce head block [insert tail out form :item]
-        out
-    ]
+    either block? :block [
+        use [out] [
+            out: copy ""
+            foreach item reduce head block [insert tail out form :item]
+            out
+        ]
+    ] [copy ""]
 ]
 
 reform: func [
@@ -172,15 +175,16 @@ reform: func [
     [throw transparent]
     block
 ] [
-    if not block? :block [return copy ""]
-    use [out] [
-        out: copy ""
-        foreach item reduce head block [
-            if not empty? out [insert tail out " "]
-            insert tail out form :item
+    either block? :block [
+        use [out] [
+            out: copy ""
+            foreach item reduce head block [
+                if not empty? out [insert tail out " "]
+                insert tail out form :item
+            ]
+            out
         ]
-        out
-    ]
+    ] [copy ""]
 ]
 
 replace: func [

@@ -1,6 +1,7 @@
 // type? and the type predicates, one table row each over a bit mask of the
 // type codes they accept.
 #include <cstring>
+#include <vector>
 #include "boot/boot.h"
 #include "core/context.h"
 #include "core/symbols.h"
@@ -46,13 +47,21 @@ bool is_port_object(const Value* v) {
 
 // Every predicate shares one handler; it finds its mask by the name of the
 // native that is running.
+uint64_t predicate_mask(int row) {
+  // Masks by table row, found once per row.
+  static std::vector<uint64_t>* masks = new std::vector<uint64_t>(native_count(), ~0ull);
+  uint64_t& m = (*masks)[row];
+  if (m == ~0ull) {
+    m = 0;
+    for (const Predicate& p : kPredicates)
+      if (!strcmp(p.name, native_row(row).name)) m = p.mask;
+  }
+  return m;
+}
+
 Value* n_predicate(Value* r, Value* a, int) {
-  const char* name = g_current_native && g_current_native->native_index >= 0
-                         ? native_row(g_current_native->native_index).name
-                         : "";
-  for (const Predicate& p : kPredicates)
-    if (!strcmp(p.name, name)) return ret_logic(r, (p.mask & bit(a[0].type)) != 0);
-  return ret_logic(r, false);
+  int row = g_current_native ? g_current_native->native_index : -1;
+  return ret_logic(r, row >= 0 && (predicate_mask(row) & bit(a[0].type)) != 0);
 }
 
 Value* n_op_q(Value* r, Value* a, int) { return ret_logic(r, a[0].type == T_NATIVE && a[0].fn->infix); }

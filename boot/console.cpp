@@ -16,7 +16,7 @@
 #include "natives/native.h"
 
 #ifdef KELVO_HAVE_LIBEDIT
-#include <editline/readline.h>
+#include <histedit.h>
 #endif
 
 namespace {
@@ -80,18 +80,51 @@ int run_do_text(const char* text) {
   return 0;
 }
 
-bool read_console_line(std::string& line, bool interactive) {
 #ifdef KELVO_HAVE_LIBEDIT
-  if (interactive) {
-    char* got = readline(">> ");
-    if (!got) return false;
-    line = got;
-    if (*got) add_history(got);
-    free(got);
-    line += '\n';
+// Line editing and history for a console on a terminal.
+struct LineEditor {
+  EditLine* el = nullptr;
+  History* hist = nullptr;
+  HistEvent ev;
+
+  static const char* prompt(EditLine*) { return ">> "; }
+
+  void open() {
+    el = el_init("kelvo-view", stdin, stdout, stderr);
+    hist = history_init();
+    history(hist, &ev, H_SETSIZE, 1000);
+    el_set(el, EL_EDITOR, "emacs");
+    el_set(el, EL_EDITMODE, 1);
+    el_set(el, EL_PROMPT, &LineEditor::prompt);
+    el_set(el, EL_HIST, history, hist);
+    // Arrow keys in both the normal and the application cursor modes.
+    el_set(el, EL_BIND, "\033[A", "ed-prev-history", nullptr);
+    el_set(el, EL_BIND, "\033[B", "ed-next-history", nullptr);
+    el_set(el, EL_BIND, "\033[C", "ed-next-char", nullptr);
+    el_set(el, EL_BIND, "\033[D", "ed-prev-char", nullptr);
+    el_set(el, EL_BIND, "\033OA", "ed-prev-history", nullptr);
+    el_set(el, EL_BIND, "\033OB", "ed-next-history", nullptr);
+    el_set(el, EL_BIND, "\033OC", "ed-next-char", nullptr);
+    el_set(el, EL_BIND, "\033OD", "ed-prev-char", nullptr);
+  }
+
+  bool read(std::string& line) {
+    int count = 0;
+    const char* got = el_gets(el, &count);
+    if (!got || count <= 0) return false;
+    line.assign(got, (size_t)count);
+    if (line.size() > 1) history(hist, &ev, H_ENTER, got);
     return true;
   }
+
+  ~LineEditor() {
+    if (hist) history_end(hist);
+    if (el) el_end(el);
+  }
+};
 #endif
+
+bool read_plain_line(std::string& line) {
   std::fputs(">> ", stdout);
   std::fflush(stdout);
   char buf[8192];
@@ -102,8 +135,21 @@ bool read_console_line(std::string& line, bool interactive) {
 
 int console_loop() {
   bool interactive = isatty(0) && isatty(1);
+#ifdef KELVO_HAVE_LIBEDIT
+  LineEditor editor;
+  if (interactive) editor.open();
+#endif
   std::string line;
-  while (read_console_line(line, interactive)) {
+  for (;;) {
+#ifdef KELVO_HAVE_LIBEDIT
+    bool got = interactive ? editor.read(line) : read_plain_line(line);
+#else
+    bool got = read_plain_line(line);
+#endif
+    if (!got) {
+      if (interactive) std::fputc('\n', stdout);
+      break;
+    }
     if (line.empty() || line[0] == '\n') continue;
     Value blk = load_text(line);
     Value out;

@@ -129,20 +129,12 @@ void make_initial_system() {
   Value v;
   uint8_t version[] = {2, 7, 8};
   set_tuple(&v, version, 3); obj_set(sys, "version", &v);
-  set_none(&v); v.type = T_WORD; v.word.sym = intern_symbol("core"); obj_set(sys, "product", &v);
+  v = make_word("core"); obj_set(sys, "product", &v);
   uint8_t platform[] = {0, 3, 1};
   set_tuple(&v, platform, 3); obj_set(sys, "platform", &v);
   set_none(&v); obj_set(sys, "options", &v); obj_set(sys, "standard", &v);
   set_object(&v, sys);
   set_root("system", &v);
-}
-
-Value word_value(const char* spelling) {
-  Value v;
-  set_none(&v);
-  v.type = T_WORD;
-  v.word.sym = intern_symbol(spelling);
-  return v;
 }
 
 void complete_system() {
@@ -191,7 +183,7 @@ void complete_system() {
   uint8_t core[] = {2, 7, 8};
   set_tuple(&v, core, 3); obj_set(sys, "core", &v);
   v = load_text("1-Jan-2011/16:39:07-8:00").ser->cells[0]; obj_set(sys, "build", &v);
-  v = word_value("Rude"); obj_set(sys, "product", &v);
+  v = make_word("Rude"); obj_set(sys, "product", &v);
 }
 
 void export_standard_objects() {

@@ -53,3 +53,11 @@ int32_t intern_symbol(std::string_view spelling) {
 const char* symbol_text(int32_t sym) { return table().texts[sym].c_str(); }
 int32_t symbol_len(int32_t sym) { return (int32_t)table().texts[sym].size(); }
 void mark_symbol_infix(int32_t sym) { table().infix[symbol_fold(sym)] = 1; }
+
+Value make_word(std::string_view spelling, int type) {
+  Value w;
+  set_none(&w);
+  w.type = (uint8_t)type;
+  w.word.sym = intern_symbol(spelling);
+  return w;
+}

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string_view>
+#include "core/value.h"
 
 int32_t intern_symbol(std::string_view spelling);
 const char* symbol_text(int32_t sym);
@@ -21,3 +22,7 @@ inline bool same_word(int32_t a, int32_t b) { return symbol_fold(a) == symbol_fo
 // evaluator can skip the operator lookup after most values.
 void mark_symbol_infix(int32_t sym);
 inline bool symbol_maybe_infix(int32_t sym) { return g_symbol_infix[symbol_fold(sym)] != 0; }
+
+// A word cell of the given word type (word!, set-word!, ...) and spelling,
+// unbound.
+Value make_word(std::string_view spelling, int type = T_WORD);

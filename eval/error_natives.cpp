@@ -62,14 +62,6 @@ Value* n_throw(Value* r, Value* a, int) {
   throw KelvoThrow{a[0]};
 }
 
-Value word_of(const char* text, int type) {
-  Value v;
-  set_none(&v);
-  v.type = (uint8_t)type;
-  v.word.sym = intern_symbol(text);
-  return v;
-}
-
 // The datatypes named in a space-separated list, as a block.
 Value datatype_list(const char* names) {
   Value blk = make_block();
@@ -101,17 +93,17 @@ Value* n_disarm(Value* r, Value* a, int) {
   Value v;
   set_integer(&v, e->code);
   context_add(c, intern_symbol("code"), &v);
-  v = word_of(e->category ? e->category : "user", T_WORD);
+  v = make_word(e->category ? e->category : "user", T_WORD);
   context_add(c, intern_symbol("type"), &v);
-  v = word_of(e->id ? e->id : "error", T_WORD);
+  v = make_word(e->id ? e->id : "error", T_WORD);
   context_add(c, intern_symbol("id"), &v);
   const char* names[3] = {"arg1", "arg2", "arg3"};
   for (int k = 0; k < 3; k++) {
     const char* text = e->args[k];
     int kind = e->kinds[k];
     if (!text || kind == 0) set_none(&v);
-    else if (kind == 1) v = word_of(text, T_LIT_WORD);
-    else if (kind == 4) v = word_of(text, T_WORD);
+    else if (kind == 1) v = make_word(text, T_LIT_WORD);
+    else if (kind == 4) v = make_word(text, T_WORD);
     else if (kind == 3) v = datatype_list(text);
     else v = make_string(text);
     context_add(c, intern_symbol(names[k]), &v);

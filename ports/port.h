@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include "core/value.h"
+#include "core/symbols.h"
 
 enum PortKind : int32_t { PK_TCP = 1, PK_UDP = 2, PK_FILE = 3, PK_CONSOLE = 4 };
 
@@ -55,7 +56,6 @@ void set_state_field(const Value* port, const char* name, const Value* v);
 // The placeholder object open returns when it opens nothing.
 Value make_placeholder_port();
 
-Value make_word(const char* spelling, int type = T_WORD);
 
 // ---- data in and out -------------------------------------------------------
 

@@ -70,14 +70,6 @@ Value make_state_object(PortKind kind, int64_t serial) {
 
 }  // namespace
 
-Value make_word(const char* spelling, int type) {
-  Value w;
-  set_none(&w);
-  w.type = (uint8_t)type;
-  w.word.sym = intern_symbol(spelling);
-  return w;
-}
-
 Value make_port_object(PortKind kind, PortSys** sys) {
   auto& table = port_table();
   int64_t serial = (int64_t)table.size();

@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "core/series.h"
 #include "loader/load.h"
+#include "loader/mold.h"
 #include "natives/arith.h"
 #include "natives/convert.h"
 
@@ -139,7 +140,14 @@ void to_integer(Value* out, const Value* v) {
   switch (v->type) {
     case T_LOGIC: set_integer(out, v->i ? 1 : 0); return;
     case T_INTEGER: set_integer(out, v->i); return;
-    case T_DECIMAL: set_integer(out, trunc_to_int(v->d)); return;
+    case T_DECIMAL:
+      // A decimal outside the 64-bit range has no integer to give back.
+      if (!(v->d > -9223372036854775809.0 && v->d < 9223372036854775808.0)) {
+        std::string text = form_value(v);
+        raise_error("invalid-arg", "to-integer", text.c_str());
+      }
+      set_integer(out, trunc_to_int(v->d));
+      return;
     case T_CHAR: set_integer(out, v->c); return;
     case T_PAIR: set_integer(out, v->xy.x); return;
     case T_TIME: set_integer(out, v->i); return;

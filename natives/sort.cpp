@@ -7,6 +7,7 @@
 #include <vector>
 #include "core/series.h"
 #include "eval/eval.h"
+#include "natives/compare.h"
 #include "natives/native.h"
 #include "natives/series_common.h"
 
@@ -20,14 +21,7 @@ inline int sign3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 // Byte series of one type compare from their positions over the shorter
 // remaining length, ignoring case unless cased, then the shorter first.
 int compare_text(const Value* a, const Value* b, bool cased) {
-  std::string_view x = value_bytes(a), y = value_bytes(b);
-  size_t n = std::min(x.size(), y.size());
-  for (size_t k = 0; k < n; k++) {
-    uint8_t cx = (uint8_t)x[k], cy = (uint8_t)y[k];
-    if (!cased) { cx = fold(cx); cy = fold(cy); }
-    if (cx != cy) return cx < cy ? -1 : 1;
-  }
-  return sign3(x.size(), y.size());
+  return compare_bytes(value_bytes(a), value_bytes(b), cased);
 }
 
 struct SortOrder {

@@ -35,21 +35,6 @@ bool write_pieces(int fd, const std::vector<std::string_view>& pieces) {
 }
 
 // Sequential reads, for files that may be pipes.
-int64_t read_all(int fd, void* dst, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    size_t chunk = n - got > (1u << 30) ? (1u << 30) : n - got;
-    ssize_t r = read(fd, (char*)dst + got, chunk);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (r == 0) break;
-    got += (size_t)r;
-  }
-  return (int64_t)got;
-}
-
 mode_t current_umask() {
   mode_t m = umask(0);
   umask(m);
@@ -88,7 +73,8 @@ int64_t read_at(int fd, void* dst, size_t n, int64_t offset) {
   size_t got = 0;
   while (got < n) {
     size_t chunk = n - got > (1u << 30) ? (1u << 30) : n - got;
-    ssize_t r = pread(fd, (char*)dst + got, chunk, (off_t)(offset + (int64_t)got));
+    ssize_t r = offset >= 0 ? pread(fd, (char*)dst + got, chunk, (off_t)(offset + (int64_t)got))
+                            : read(fd, (char*)dst + got, chunk);
     if (r < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -112,7 +98,7 @@ Series* read_file_series(const std::string& path, int64_t limit) {
   if (limit >= 0 && want > limit) want = limit;
   if (want > kMaxSeries) return nullptr;
   Series* s = new_byte_buffer(K_TEXT, (size_t)want);
-  int64_t got = read_all(f.fd, s->bytes, (size_t)want);
+  int64_t got = read_at(f.fd, s->bytes, (size_t)want, -1);
   if (got < 0) return nullptr;
   s->len = (int32_t)got;
   s->bytes[got] = 0;

@@ -20,13 +20,6 @@ extern int g_make_native_row;
 
 namespace {
 
-const char* const kTypeNames[T_COUNT] = {
-    "none!", "unset!", "logic!", "integer!", "decimal!", "char!", "tuple!", "pair!", "string!", "binary!",
-    "block!", "word!", "set-word!", "get-word!", "lit-word!", "refinement!", "paren!", "path!", "file!", "url!",
-    "email!", "issue!", "tag!", "object!", "function!", "native!", "op!", "datatype!", "error!", "time!",
-    "date!", "money!", "image!", "vector!", "bitset!", "set-path!", "get-path!", "lit-path!", "library!",
-    "routine!", "struct!", "port!"};
-
 struct DatatypeWord {
   const char* word;
   int code;
@@ -247,8 +240,6 @@ const BootResource* find_boot_resource(const char* name) {
     if (!std::strcmp(r->name, name)) return r;
   return nullptr;
 }
-
-const char* type_name(int code) { return code >= 0 && code < T_COUNT ? kTypeNames[code] : "?"; }
 
 void run_module(const Value* block, const char* name) {
   Context* saved = g_current;

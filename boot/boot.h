@@ -3,8 +3,6 @@
 #include "core/value.h"
 
 void boot_interpreter();
-// The datatype name of a type code, such as "integer!".
-const char* type_name(int code);
 // Evaluates a block under the module runner: an error is reported as
 // "** module NAME stopped: ..." and the boot goes on.
 void run_module(const Value* block, const char* name);

@@ -7,7 +7,7 @@
 #include "core/equal.h"
 #include "core/series.h"
 #include "core/symbols.h"
-#include "boot/boot.h"
+#include "core/datatypes.h"
 #include "eval/eval.h"
 #include "eval/func.h"
 #include "natives/native.h"

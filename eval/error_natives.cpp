@@ -7,7 +7,7 @@
 #include "core/error.h"
 #include "core/series.h"
 #include "core/symbols.h"
-#include "boot/boot.h"
+#include "core/datatypes.h"
 #include "eval/eval.h"
 #include "natives/native.h"
 

@@ -13,6 +13,7 @@
 
 #include "core/calendar.h"
 #include "core/context.h"
+#include "core/datatypes.h"
 #include "core/error.h"
 #include "core/series.h"
 #include "core/symbols.h"
@@ -21,6 +22,7 @@
 #include "image/image.h"
 #include "natives/base_encoding.h"
 #include "natives/native.h"
+#include "ports/port_fields.h"
 
 // Struct values are laid out by the foreign-function layer, which supplies
 // the strong definition; until it is linked in, structs mold as an empty
@@ -30,33 +32,8 @@ __attribute__((weak)) void mold_struct_value(std::string& out, const Value*) { o
 
 namespace {
 
-constexpr const char* kTypeNames[T_COUNT] = {
-    "none!",     "unset!",   "logic!",    "integer!",  "decimal!",    "char!",   "tuple!",    "pair!",
-    "string!",   "binary!",  "block!",    "word!",     "set-word!",   "get-word!", "lit-word!", "refinement!",
-    "paren!",    "path!",    "file!",     "url!",      "email!",      "issue!",  "tag!",      "object!",
-    "function!", "native!",  "op!",       "datatype!", "error!",      "time!",   "date!",     "money!",
-    "image!",    "vector!",  "bitset!",   "set-path!", "get-path!",   "lit-path!", "library!", "routine!",
-    "struct!",   "port!",
-};
-
 constexpr const char* kMonthAbbrev[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// The public fields of a port, in the order a port object defines them.
-constexpr const char* kPortFields[45] = {
-    "scheme",        "host",           "port-id",        "user",
-    "pass",          "target",         "path",           "proxy",
-    "access",        "allow",          "buffer-size",    "limit",
-    "handler",       "status",         "size",           "date",
-    "url",           "sub-port",       "locals",         "state",
-    "timeout",       "local-ip",       "local-service",  "remote-service",
-    "last-remote-service", "direction", "key",           "strength",
-    "algorithm",     "block-chaining", "init-vector",    "padding",
-    "async-modes",   "remote-ip",      "local-port",     "remote-port",
-    "backlog",       "device",         "speed",          "data-bits",
-    "parity",        "stop-bits",      "rts-cts",        "user-data",
-    "awake",
-};
 
 // Process-wide mold state: the nesting level (for indentation) and the
 // objects and series currently being molded (for cycles).
@@ -434,12 +411,6 @@ void mold_path(std::string& out, const Value* v) {
   if (v->type == T_SET_PATH) out += ':';
 }
 
-bool object_is_port(Context* c) {
-  static int32_t port_sym = intern_symbol("__port");
-  int32_t k = context_find(c, port_sym);
-  return k >= 0 && c->vals[k].type == T_LOGIC && c->vals[k].i != 0;
-}
-
 void mold_field_value(std::string& out, const Value* fv, bool form) {
   if (!form && fv->type == T_WORD) {
     out += '\'';
@@ -489,9 +460,9 @@ void mold_port(std::string& out, Context* c, bool form) {
         out += '\n';
         indent(out);
       }
-      out += kPortFields[k];
+      out += kPortFieldNames[k];
       out += ": ";
-      const Value* fv = context_get(c, intern_symbol(kPortFields[k]));
+      const Value* fv = context_get(c, intern_symbol(kPortFieldNames[k]));
       Value none;
       set_none(&none);
       if (!fv) fv = &none;
@@ -512,7 +483,7 @@ void mold_object(std::string& out, const Value* v, bool form) {
     out += "make object! []";
     return;
   }
-  if (object_is_port(c)) {
+  if (is_port(v)) {
     mold_port(out, c, form);
     return;
   }
@@ -619,7 +590,7 @@ void mold_any(std::string& out, const Value* v, bool form) {
     case T_FUNCTION: mold_function(out, v); return;
     case T_NATIVE: out += "?native"; return;
     case T_DATATYPE: {
-      const char* name = (v->i >= 0 && v->i < T_COUNT) ? kTypeNames[v->i] : "?";
+      const char* name = type_name((int)v->i);
       size_t n = strlen(name);
       if (form && n > 0 && name[n - 1] == '!') n--;
       if (n > 63) n = 63;

@@ -3,7 +3,7 @@
 // arith_dates.cpp. This file also holds the family's native table.
 #include "natives/arith.h"
 #include <cmath>
-#include "boot/boot.h"
+#include "core/datatypes.h"
 #include "core/context.h"
 #include "core/error.h"
 #include "core/symbols.h"
@@ -15,14 +15,7 @@ const char* arith_op_name(ArithOp op) {
   return names[op];
 }
 
-const char* value_type_name(const Value* v) {
-  if (v->type == T_OBJECT && v->ctx) {
-    static const int32_t port_sym = intern_symbol("__port");
-    const Value* p = context_get(v->ctx, port_sym);
-    if (p && p->type == T_LOGIC && p->i) return type_name(T_PORT);
-  }
-  return type_name(v->type);
-}
+const char* value_type_name(const Value* v) { return type_name(value_type_code(v)); }
 
 void raise_cannot_use(ArithOp op, const Value* a, const Value* b) {
   int t = a->type;

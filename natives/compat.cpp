@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <gc.h>
-#include "boot/boot.h"
+#include "core/datatypes.h"
 #include "core/context.h"
 #include "core/symbols.h"
 #include "eval/eval.h"

@@ -3,7 +3,7 @@
 #include <strings.h>
 #include <string>
 #include <utility>
-#include "boot/boot.h"
+#include "core/datatypes.h"
 #include "core/context.h"
 #include "core/series.h"
 #include "core/symbols.h"

@@ -70,7 +70,7 @@ Value* n_index_q(Value* r, Value* a, int) {
 
 Value* n_length_q(Value* r, Value* a, int) {
   const Value* v = &a[0];
-  if (is_port_object(v) && port_length && port_length(v, r)) return r;
+  if (is_port(v) && port_length && port_length(v, r)) return r;
   switch (v->type) {
     case T_TUPLE: return ret_int(r, v->extra);
     case T_IMAGE: return ret_int(r, image_length(v->img));
@@ -189,7 +189,7 @@ template <int N>
 Value* n_ordinal(Value* r, Value* a, int) {
   const Value* v = &a[0];
   if (N == 0) {
-    if (is_port_object(v) && port_first && port_first(v, r)) return r;
+    if (is_port(v) && port_first && port_first(v, r)) return r;
     if ((is_byte_series(v->type) || v->type == T_BLOCK || v->type == T_PAREN) && value_len(v) == 0)
       raise_error("past-end");
   }

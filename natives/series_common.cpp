@@ -17,13 +17,6 @@ int32_t nav_length(const Value* v) {
   return v->ser ? v->ser->len : 0;
 }
 
-bool is_port_object(const Value* v) {
-  if (v->type != T_OBJECT || !v->ctx) return false;
-  static const int32_t port_sym = intern_symbol("__port");
-  Value* p = context_get(v->ctx, port_sym);
-  return p && p->type == T_LOGIC && p->i;
-}
-
 int64_t int_arg(const Value* v) {
   switch (v->type) {
     case T_INTEGER: return v->i;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include "core/series.h"
+#include "core/datatypes.h"
 #include "core/value.h"
 
 namespace series_natives {
@@ -28,8 +29,6 @@ inline bool is_nav_series(int t) {
 }
 // Elements in the whole buffer (an image counts pixels); 0 without a buffer.
 int32_t nav_length(const Value* v);
-bool is_port_object(const Value* v);
-
 inline int32_t clamp_i32(int64_t n) {
   return n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : (int32_t)n;
 }

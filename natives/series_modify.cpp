@@ -245,7 +245,7 @@ Value* n_copy(Value* r, Value* a, int count) {
   Slots args{a, count};
   const Value* v = &a[0];
   bool part = args.flag(1);
-  if (is_port_object(v) && port_copy && port_copy(v, part ? args.at(2) : nullptr, r)) return r;
+  if (is_port(v) && port_copy && port_copy(v, part ? args.at(2) : nullptr, r)) return r;
   int32_t limit = INT32_MAX;
   if (part && has_series(v->type)) part_count(v, args.at(2), &limit);
   if (!copy_one(v, limit, r)) return ret_value(r, v);

@@ -2,7 +2,7 @@
 // type codes they accept.
 #include <cstring>
 #include <vector>
-#include "boot/boot.h"
+#include "core/datatypes.h"
 #include "core/context.h"
 #include "core/symbols.h"
 #include "eval/func.h"
@@ -38,13 +38,6 @@ const Predicate kPredicates[] = {
     {"event?", 0},
 };
 
-bool is_port_object(const Value* v) {
-  if (v->type != T_OBJECT) return false;
-  static const int32_t port_sym = intern_symbol("__port");
-  Value* p = context_get(v->ctx, port_sym);
-  return p && p->type == T_LOGIC && p->i;
-}
-
 // Every predicate shares one handler; it finds its mask by the name of the
 // native that is running.
 uint64_t predicate_mask(int row) {
@@ -67,7 +60,7 @@ Value* n_predicate(Value* r, Value* a, int) {
 Value* n_op_q(Value* r, Value* a, int) { return ret_logic(r, a[0].type == T_NATIVE && a[0].fn->infix); }
 
 Value* n_type_q(Value* r, Value* a, int) {
-  set_datatype(r, is_port_object(&a[0]) ? T_PORT : a[0].type);
+  set_datatype(r, value_type_code(&a[0]));
   return r;
 }
 

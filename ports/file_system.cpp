@@ -82,7 +82,7 @@ Value* n_read(Value* r, Value* a, int count) {
     return ret_none(r);
   }
   std::string local;
-  if (value_is_port(src) || !destination_path(src, local)) return ret_none(r);
+  if (is_port(src) || !destination_path(src, local)) return ret_none(r);
 
   struct stat st;
   if (stat_path(local, st) && S_ISDIR(st.st_mode)) {
@@ -118,7 +118,7 @@ Value* n_write(Value* r, Value* a, int count) {
     return ret_none(r);
   }
   std::string local;
-  if (value_is_port(dst) || !destination_path(dst, local)) return ret_none(r);
+  if (is_port(dst) || !destination_path(dst, local)) return ret_none(r);
 
   std::string scratch;
   std::vector<std::string_view> pieces;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include "core/datatypes.h"
 #include "core/value.h"
 #include "core/symbols.h"
 
@@ -47,15 +48,13 @@ Value make_port_object(PortKind kind, PortSys** sys);
 // The record of a native port (an object whose __kind names one of the four
 // native kinds and whose __sys refers to a record), else null.
 PortSys* native_port_sys(const Value* v);
-// True for any object whose __port field is true.
-bool value_is_port(const Value* v);
+
 // Fields of a port object (and of its state object).
 Value* port_field(const Value* port, const char* name);
 void set_port_field(const Value* port, const char* name, const Value* v);
 void set_state_field(const Value* port, const char* name, const Value* v);
 // The placeholder object open returns when it opens nothing.
 Value make_placeholder_port();
-
 
 // ---- data in and out -------------------------------------------------------
 

@@ -26,7 +26,7 @@ Value* n_close(Value* r, Value* a, int) {
     port_close(&a[0], sys);
     return ret_none(r);
   }
-  if (value_is_port(&a[0]) && close_port_like && close_port_like(&a[0], r)) return r;
+  if (is_port(&a[0]) && close_port_like && close_port_like(&a[0], r)) return r;
   return ret_none(r);
 }
 
@@ -38,7 +38,7 @@ Value* n_query(Value* r, Value* a, int) {
 
 Value* n_update(Value* r, Value*, int) { return ret_none(r); }
 
-Value* n_port_q(Value* r, Value* a, int) { return ret_logic(r, value_is_port(&a[0])); }
+Value* n_port_q(Value* r, Value* a, int) { return ret_logic(r, is_port(&a[0])); }
 
 Value* n_read_io(Value* r, Value* a, int) {
   PortSys* sys = native_port_sys(&a[0]);
@@ -140,7 +140,7 @@ bool port_first(const Value* port, Value* out) {
 
 bool port_length(const Value* port, Value* out) {
   PortSys* sys = native_port_sys(port);
-  if (!sys && !value_is_port(port)) return false;
+  if (!sys && !is_port(port)) return false;
   int64_t n = 0;
   if (sys && sys->kind == PK_FILE && !(sys->direct && !sys->seek)) n = sys->size;
   set_integer(out, n);
@@ -152,7 +152,7 @@ bool port_copy(const Value* port, const Value* part, Value* out) {
     port_read(out, port, sys, part_count(part), false, false);
     return true;
   }
-  if (!value_is_port(port)) return false;
+  if (!is_port(port)) return false;
   set_none(out);
   return true;
 }
@@ -162,7 +162,7 @@ bool port_insert(const Value* port, const Value* value, Value* out) {
     port_write(out, port, sys, value);
     return true;
   }
-  if (!value_is_port(port)) return false;
+  if (!is_port(port)) return false;
   if (insert_port_like && insert_port_like(port, value, out)) return true;
   set_none(out);
   return true;

@@ -11,10 +11,9 @@
 #include "loader/mold.h"
 #include "natives/native.h"
 #include "ports/port.h"
+#include "ports/port_fields.h"
 
-namespace {
-
-constexpr const char* kPortFields[45] = {
+const char* const kPortFieldNames[45] = {
     "scheme",     "host",          "port-id",        "user",          "pass",
     "target",     "path",          "proxy",          "access",        "allow",
     "buffer-size", "limit",        "handler",        "status",        "size",
@@ -24,6 +23,8 @@ constexpr const char* kPortFields[45] = {
     "init-vector", "padding",      "async-modes",    "remote-ip",     "local-port",
     "remote-port", "backlog",      "device",         "speed",         "data-bits",
     "parity",     "stop-bits",     "rts-cts",        "user-data",     "awake"};
+
+namespace {
 
 // Every record ever made; __sys holds the index + 1. The vector's storage is
 // scanned by the collector, which keeps the records' buffers alive.
@@ -80,7 +81,7 @@ Value make_port_object(PortKind kind, PortSys** sys) {
   Context* c = new_context(g_root, 64);
   Value none, v;
   set_none(&none);
-  for (const char* name : kPortFields) context_add(c, intern_symbol(name), &none);
+  for (const char* name : kPortFieldNames) context_add(c, intern_symbol(name), &none);
   v = make_word(kind_spelling(kind));
   context_set(c, intern_symbol("scheme"), &v);
   set_logic(&v, true);
@@ -98,13 +99,6 @@ Value make_port_object(PortKind kind, PortSys** sys) {
   Value port;
   set_object(&port, c);
   return port;
-}
-
-bool value_is_port(const Value* v) {
-  if (v->type != T_OBJECT || !v->ctx) return false;
-  static const int32_t port_sym = intern_symbol("__port");
-  Value* p = context_get(v->ctx, port_sym);
-  return p && p->type == T_LOGIC && p->i;
 }
 
 PortSys* native_port_sys(const Value* v) {

@@ -1,0 +1,24 @@
+// Datatype names and the port test.
+#include "core/datatypes.h"
+#include "core/context.h"
+#include "core/symbols.h"
+
+namespace {
+const char* const kTypeNames[T_COUNT] = {
+    "none!", "unset!", "logic!", "integer!", "decimal!", "char!", "tuple!", "pair!", "string!", "binary!",
+    "block!", "word!", "set-word!", "get-word!", "lit-word!", "refinement!", "paren!", "path!", "file!", "url!",
+    "email!", "issue!", "tag!", "object!", "function!", "native!", "op!", "datatype!", "error!", "time!",
+    "date!", "money!", "image!", "vector!", "bitset!", "set-path!", "get-path!", "lit-path!", "library!",
+    "routine!", "struct!", "port!"};
+}
+
+const char* type_name(int code) { return code >= 0 && code < T_COUNT ? kTypeNames[code] : "?"; }
+
+bool is_port(const Value* v) {
+  if (v->type != T_OBJECT || !v->ctx) return false;
+  static const int32_t port_sym = intern_symbol("__port");
+  const Value* p = context_get(v->ctx, port_sym);
+  return p && p->type == T_LOGIC && p->i;
+}
+
+int value_type_code(const Value* v) { return is_port(v) ? T_PORT : v->type; }

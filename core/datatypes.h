@@ -1,0 +1,11 @@
+// Datatype names and the one test that tells a port object from any other
+// object; every layer that names types or recognises ports uses these.
+#pragma once
+#include "core/value.h"
+
+// The datatype name of a type code, such as "integer!".
+const char* type_name(int code);
+// True for an object whose context holds __port set to true.
+bool is_port(const Value* v);
+// The type code type? reports: T_PORT for ports, else the cell's type.
+int value_type_code(const Value* v);

@@ -13,6 +13,7 @@
 #include "eval/eval.h"
 #include "eval/func.h"
 #include "loader/load.h"
+#include "natives/convert.h"
 #include "natives/native.h"
 
 extern int g_do_native_row;
@@ -77,18 +78,6 @@ void register_operator(const char* op, const char* native) {
   set_root(op, &v);
 }
 
-Value charset_of(const char* chars, size_t n) {
-  Series* s = new_series(K_BYTES, 32);
-  series_set_len(s, 32);
-  for (size_t i = 0; i < n; i++) {
-    uint8_t c = (uint8_t)chars[i];
-    s->bytes[c >> 3] |= (uint8_t)(1u << (c & 7));
-  }
-  Value v;
-  set_series(&v, T_BITSET, s);
-  return v;
-}
-
 void set_constants() {
   Value v;
   set_logic(&v, true); set_root("true", &v);
@@ -105,7 +94,10 @@ void set_constants() {
       {"hex", "0123456789ABCDEFabcdef"}, {"whitespace", " \t\r\n"},
       {"punct", "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"}, {"crlf-chars", "\r\n"}};
   for (auto& s : sets) {
-    v = charset_of(s.chars, std::strlen(s.chars));
+    // Built as charset builds them from text.
+    Value text = make_string(s.chars);
+    v = new_bitset();
+    charset_into(&v, &text);
     set_root(s.name, &v);
   }
 }

@@ -45,6 +45,10 @@ inline bool ref(const Value* args, int i) { return is_true(&args[i]); }
 
 // Argument helpers.
 int64_t to_int64(const Value* v);          // integer, decimal (truncated), logic, char; else 0
+// An offset or index argument: integers, truncated decimals, logic as 1/0,
+// anything else 0. Decimals beyond 64 bits saturate (NaN gives 0), so a huge
+// offset moves to the end instead of somewhere arbitrary.
+int64_t int_arg(const Value* v);
 double to_double(const Value* v);          // integer or decimal; else 0
 std::string arg_text(const Value* v);      // string-ish from position, word spelling, else form
 

@@ -8,15 +8,20 @@
 #include "loader/mold.h"
 #include "natives/native.h"
 
-int64_t to_int64(const Value* v) {
+int64_t int_arg(const Value* v) {
   switch (v->type) {
     case T_INTEGER: return v->i;
-    case T_DECIMAL: return (int64_t)v->d;
-    case T_LOGIC: return v->i;
-    case T_CHAR: return v->c;
+    case T_DECIMAL:
+      if (v->d != v->d) return 0;
+      if (v->d >= 9.2e18) return INT64_MAX;
+      if (v->d <= -9.2e18) return INT64_MIN;
+      return (int64_t)v->d;
+    case T_LOGIC: return v->i ? 1 : 0;
     default: return 0;
   }
 }
+
+int64_t to_int64(const Value* v) { return v->type == T_CHAR ? v->c : int_arg(v); }
 
 double to_double(const Value* v) {
   if (v->type == T_INTEGER) return (double)v->i;

@@ -17,19 +17,6 @@ int32_t nav_length(const Value* v) {
   return v->ser ? v->ser->len : 0;
 }
 
-int64_t int_arg(const Value* v) {
-  switch (v->type) {
-    case T_INTEGER: return v->i;
-    case T_DECIMAL:
-      if (v->d != v->d) return 0;
-      if (v->d >= 9.2e18) return INT64_MAX;
-      if (v->d <= -9.2e18) return INT64_MIN;
-      return (int64_t)v->d;
-    case T_LOGIC: return v->i ? 1 : 0;
-    default: return 0;
-  }
-}
-
 bool part_count(const Value* target, const Value* range, int32_t* count) {
   int64_t n;
   if (range->type == T_INTEGER || range->type == T_DECIMAL) {
@@ -88,11 +75,6 @@ extern const uint8_t kFold[256] = {
 #undef R4
 #undef R
 };
-
-bool bitset_has(const Value* bits, uint8_t c) {
-  const Series* s = bits->ser;
-  return s && (c >> 3) < s->len && (s->bytes[c >> 3] >> (c & 7)) & 1;
-}
 
 static bool folded_equal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -5,9 +5,11 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include "core/series.h"
 #include "core/datatypes.h"
+#include "core/series.h"
 #include "core/value.h"
+#include "natives/convert.h"
+#include "natives/native.h"
 
 namespace series_natives {
 
@@ -32,10 +34,6 @@ int32_t nav_length(const Value* v);
 inline int32_t clamp_i32(int64_t n) {
   return n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : (int32_t)n;
 }
-// An offset or index argument: integers, truncated decimals, logic as 1/0.
-// Integers beyond 32 bits saturate rather than wrap, so a huge offset moves
-// to the end instead of somewhere arbitrary.
-int64_t int_arg(const Value* v);
 
 // The element count a /part range stands for against target: an integer
 // (negative counts as 0), or a series: in the target's buffer the distance
@@ -52,8 +50,6 @@ void check_growth(const Series* s, int64_t extra);
 
 extern const uint8_t kFold[256];
 inline uint8_t fold(uint8_t c) { return kFold[c]; }
-bool bitset_has(const Value* bits, uint8_t c);
-
 // The membership test of find, select and the set natives: does elem match
 // val? A datatype matches elements of its type, chars and strings compare
 // ignoring case unless cased, everything else by non-strict equality.

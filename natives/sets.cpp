@@ -157,15 +157,12 @@ int32_t skip_size(const Slots& args) {
 }
 
 Value bitset_op(const Value* x, const Value* y, int op) {
-  Series* s = new_series(K_BYTES, 32);
-  series_set_len(s, 32);
+  Value v = new_bitset();
   for (int k = 0; k < 32; k++) {
     uint8_t p = x->ser && k < x->ser->len ? x->ser->bytes[k] : 0;
     uint8_t q = y->ser && k < y->ser->len ? y->ser->bytes[k] : 0;
-    s->bytes[k] = op == 0 ? (p | q) : op == 1 ? (p & q) : op == 2 ? (p & ~q) : (p ^ q);
+    v.ser->bytes[k] = op == 0 ? (p | q) : op == 1 ? (p & q) : op == 2 ? (p & ~q) : (p ^ q);
   }
-  Value v;
-  set_series(&v, T_BITSET, s);
   return v;
 }
 

@@ -12,15 +12,10 @@
 #include "image/image.h"
 #include "loader/load.h"
 #include "loader/mold.h"
+#include "natives/arith.h"
 #include "natives/convert.h"
 
 namespace {
-
-void set_word(Value* out, int type, std::string_view spelling) {
-  set_none(out);
-  out->type = (uint8_t)type;
-  out->word.sym = intern_symbol(spelling);
-}
 
 bool all_digits(std::string_view t) {
   if (t.empty()) return false;
@@ -37,8 +32,8 @@ void to_any_word(Value* out, int type, const Value* v) {
     out->type = (uint8_t)type;
     return;
   }
-  if (v->type == T_STRING) { set_word(out, type, value_bytes(v)); return; }
-  set_word(out, type, form_value(v));
+  if (v->type == T_STRING) { *out = make_word(value_bytes(v), type); return; }
+  *out = make_word(form_value(v), type);
 }
 
 void path_from_text(Value* out, int type, std::string_view text) {
@@ -51,7 +46,7 @@ void path_from_text(Value* out, int type, std::string_view text) {
     if (!part.empty()) {
       Value e;
       if (all_digits(part)) set_integer(&e, std::strtoll(std::string(part).c_str(), nullptr, 10));
-      else set_word(&e, T_WORD, part);
+      else e = make_word(part);
       series_append_cell(out->ser, &e);
     }
     p = slash + 1;
@@ -93,7 +88,7 @@ void to_string_value(Value* out, const Value* v) {
 void to_binary(Value* out, const Value* v) {
   switch (v->type) {
     case T_CHAR: *out = make_binary(&v->c, 1); return;
-    case T_TUPLE: *out = make_binary(v->bytes, (size_t)(v->extra < 0 ? 0 : v->extra > 10 ? 10 : v->extra)); return;
+    case T_TUPLE: *out = make_binary(v->bytes, (size_t)tuple_len(v)); return;
     case T_STRING: {
       std::string_view b = value_bytes(v);
       *out = make_binary(b.data(), b.size());

@@ -54,10 +54,7 @@ Value* n_load(Value* r, Value* a, int count) {
       }
       std::string bytes;
       if (!read_whole_file(path, bytes)) raise_error("cannot-open", path.c_str());
-      if (decode_image_value && decode_image_value((const uint8_t*)bytes.data(), bytes.size(), r)) return r;
-      if (is_wave(bytes) && load_sound_value && load_sound_value((const uint8_t*)bytes.data(), bytes.size(), r)) return r;
-      Value blk = load_text(bytes);
-      return unwrap(r, &blk);
+      return load_bytes(r, bytes);
     }
     case T_BINARY:
       return load_bytes(r, value_bytes(&src));

@@ -107,9 +107,11 @@ PortSys* native_port_sys(const Value* v) {
   static const int32_t sys_sym = intern_symbol("__sys");
   Value* kind = context_get(v->ctx, kind_sym);
   if (!kind || !is_any_word(kind->type)) return nullptr;
-  const char* k = symbol_text(kind->word.sym);
-  if (std::strcmp(k, "tcp") && std::strcmp(k, "udp") && std::strcmp(k, "file") && std::strcmp(k, "console"))
-    return nullptr;
+  // Symbols are interned by exact spelling, so the four kinds compare as ids.
+  static const int32_t kinds[] = {intern_symbol("tcp"), intern_symbol("udp"), intern_symbol("file"),
+                                  intern_symbol("console")};
+  int32_t k = kind->word.sym;
+  if (k != kinds[0] && k != kinds[1] && k != kinds[2] && k != kinds[3]) return nullptr;
   Value* sys = context_get(v->ctx, sys_sym);
   if (!sys || sys->type != T_INTEGER) return nullptr;
   auto& table = port_table();

@@ -33,8 +33,7 @@ Value* load_bytes(Value* r, std::string_view bytes) {
 
 Value* n_load(Value* r, Value* a, int count) {
   Value src = a[0];
-  int lib_slot = g_current_native ? find_refinement_slot(g_current_native, "library") : -1;
-  if (lib_slot >= 0 && lib_slot < count && ref(a, lib_slot) && (src.type == T_STRING || src.type == T_FILE)) {
+  if (refinement(a, count, "library").on && (src.type == T_STRING || src.type == T_FILE)) {
     if (!load_library_value) raise_error("native-not-implemented", "load/library");
     load_library_value(&src, r);
     return r;

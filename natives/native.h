@@ -43,6 +43,15 @@ extern Func* g_current_native;
 // Refinement flag: slot i passes the truth test.
 inline bool ref(const Value* args, int i) { return is_true(&args[i]); }
 
+// A refinement of the running native found by name, so a handler follows
+// whatever spec gathered its arguments: whether it was given, and its first
+// argument (null when it has none).
+struct RefArg {
+  bool on = false;
+  const Value* arg = nullptr;
+};
+RefArg refinement(const Value* args, int count, const char* name);
+
 // Argument helpers.
 int64_t to_int64(const Value* v);          // integer, decimal (truncated), logic, char; else 0
 // An offset or index argument: integers, truncated decimals, logic as 1/0,

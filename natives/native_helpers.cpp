@@ -5,6 +5,7 @@
 #include "core/context.h"
 #include "core/series.h"
 #include "core/symbols.h"
+#include "eval/func.h"
 #include "loader/mold.h"
 #include "natives/native.h"
 
@@ -33,6 +34,16 @@ std::string arg_text(const Value* v) {
   if (is_byte_series(v->type)) return std::string(value_bytes(v));
   if (is_any_word(v->type)) return symbol_text(v->word.sym);
   return form_value(v);
+}
+
+RefArg refinement(const Value* a, int count, const char* name) {
+  RefArg out;
+  int slot = g_current_native ? find_refinement_slot(g_current_native, name) : -1;
+  if (slot >= 0 && slot < count && ref(a, slot)) {
+    out.on = true;
+    if (slot + 1 < count) out.arg = &a[slot + 1];
+  }
+  return out;
 }
 
 Value* ret_string(Value* r, std::string_view s, int type) {

@@ -26,23 +26,6 @@
 
 namespace {
 
-struct RefArg {
-  bool on = false;
-  const Value* arg = nullptr;
-};
-
-// A refinement of the running native, found by name so the handler follows
-// whatever spec gathered its arguments.
-RefArg refinement(const Value* a, int count, const char* name) {
-  RefArg out;
-  int slot = g_current_native ? find_refinement_slot(g_current_native, name) : -1;
-  if (slot >= 0 && slot < count && ref(a, slot)) {
-    out.on = true;
-    if (slot + 1 < count) out.arg = &a[slot + 1];
-  }
-  return out;
-}
-
 int64_t part_limit(const RefArg& part) {
   if (!part.on || !part.arg || (part.arg->type != T_INTEGER && part.arg->type != T_DECIMAL)) return -1;
   int64_t n = to_int64(part.arg);

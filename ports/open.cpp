@@ -96,10 +96,7 @@ void read_object_spec(Context* c, PortSpec& spec, bool& target_given) {
   }
 }
 
-bool flag(const Value* a, int count, const char* name) {
-  int slot = g_current_native ? find_refinement_slot(g_current_native, name) : -1;
-  return slot >= 0 && slot < count && ref(a, slot);
-}
+bool flag(const Value* a, int count, const char* name) { return refinement(a, count, name).on; }
 
 }  // namespace
 

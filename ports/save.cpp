@@ -26,8 +26,7 @@ Value* n_save(Value* r, Value* a, int count) {
   if (a[0].type != T_FILE && a[0].type != T_STRING) return r;
   std::string path(value_bytes(&a[0]));
   const Value* v = &a[1];
-  int png_slot = g_current_native ? find_refinement_slot(g_current_native, "png") : -1;
-  bool png = png_slot >= 0 && png_slot < count && ref(a, png_slot);
+  bool png = refinement(a, count, "png").on;
 
   std::string text;
   std::vector<std::string_view> pieces;

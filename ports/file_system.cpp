@@ -26,12 +26,6 @@
 
 namespace {
 
-int64_t part_limit(const RefArg& part) {
-  if (!part.on || !part.arg || (part.arg->type != T_INTEGER && part.arg->type != T_DECIMAL)) return -1;
-  int64_t n = to_int64(part.arg);
-  return n < 0 ? -1 : n;
-}
-
 bool stat_path(const std::string& path, struct stat& st) { return stat(path.c_str(), &st) == 0; }
 
 // The file a read or write names: a file value, or a block or object spec
@@ -54,7 +48,7 @@ Value* n_read(Value* r, Value* a, int count) {
   const Value* src = &a[0];
   bool binary = refinement(a, count, "binary").on;
   bool lines = refinement(a, count, "lines").on;
-  int64_t part = part_limit(refinement(a, count, "part"));
+  int64_t part = part_limit(refinement(a, count, "part").arg);
 
   if (PortSys* sys = native_port_sys(src)) {
     port_read(r, src, sys, part, binary, lines);
@@ -90,7 +84,7 @@ Value* n_write(Value* r, Value* a, int count) {
   const Value* data = &a[1];
   bool append = refinement(a, count, "append").on;
   bool lines = refinement(a, count, "lines").on;
-  int64_t part = part_limit(refinement(a, count, "part"));
+  int64_t part = part_limit(refinement(a, count, "part").arg);
 
   if (PortSys* sys = native_port_sys(dst)) {
     port_write(r, dst, sys, data);

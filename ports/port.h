@@ -53,6 +53,9 @@ PortSys* native_port_sys(const Value* v);
 Value* port_field(const Value* port, const char* name);
 void set_port_field(const Value* port, const char* name, const Value* v);
 void set_state_field(const Value* port, const char* name, const Value* v);
+// The byte count a /part argument asks for: a non-negative integer or
+// decimal; -1 (no limit) for none, a negative number or any other value.
+int64_t part_limit(const Value* part);
 // The placeholder object open returns when it opens nothing.
 Value make_placeholder_port();
 

@@ -12,15 +12,6 @@
 
 namespace {
 
-int64_t part_count(const Value* part) {
-  if (!part) return -1;
-  if (part->type == T_INTEGER || part->type == T_DECIMAL) {
-    int64_t n = to_int64(part);
-    return n < 0 ? -1 : n;
-  }
-  return -1;
-}
-
 Value* n_close(Value* r, Value* a, int) {
   if (PortSys* sys = native_port_sys(&a[0])) {
     port_close(&a[0], sys);
@@ -149,7 +140,7 @@ bool port_length(const Value* port, Value* out) {
 
 bool port_copy(const Value* port, const Value* part, Value* out) {
   if (PortSys* sys = native_port_sys(port)) {
-    port_read(out, port, sys, part_count(part), false, false);
+    port_read(out, port, sys, part_limit(part), false, false);
     return true;
   }
   if (!is_port(port)) return false;

@@ -119,6 +119,12 @@ PortSys* native_port_sys(const Value* v) {
   return table[sys->i - 1];
 }
 
+int64_t part_limit(const Value* part) {
+  if (!part || (part->type != T_INTEGER && part->type != T_DECIMAL)) return -1;
+  int64_t n = to_int64(part);
+  return n < 0 ? -1 : n;
+}
+
 Value* port_field(const Value* port, const char* name) {
   if (port->type != T_OBJECT || !port->ctx) return nullptr;
   return context_get(port->ctx, intern_symbol(name));

@@ -8,6 +8,7 @@
 #include "core/context.h"
 #include "core/series.h"
 #include "loader/mold.h"
+#include "natives/compare.h"
 #include "natives/native.h"
 #include "natives/series_common.h"
 
@@ -67,7 +68,7 @@ Pattern make_pattern(const Value* hay, const Value* v, const FindOptions& o) {
   return p;
 }
 
-inline bool byte_eq(uint8_t a, uint8_t b, bool fold_case) { return fold_case ? fold(a) == fold(b) : a == b; }
+inline bool byte_eq(uint8_t a, uint8_t b, bool fold_case) { return fold_case ? fold_ascii(a) == fold_ascii(b) : a == b; }
 
 // End of a wildcard match of pat starting at i, or -1. A run wildcard takes
 // as few bytes as it can, except at the end of the pattern, where it takes
@@ -110,7 +111,7 @@ int64_t match_at(const Value* hay, const Pattern& p, const FindOptions& o, int64
       const uint8_t* q = (const uint8_t*)p.bytes.data();
       if (!p.fold) return std::memcmp(h + start, q, (size_t)m) == 0 ? start + m : -1;
       for (int64_t k = 0; k < m; k++)
-        if (fold(h[start + k]) != fold(q[k])) return -1;
+        if (fold_ascii(h[start + k]) != fold_ascii(q[k])) return -1;
       return start + m;
     }
     case Pattern::BITSET:
@@ -179,11 +180,11 @@ bool find_span(const Value* hay, const Pattern& p, const FindOptions& o, int64_t
     return true;
   }
   if (p.kind == Pattern::BYTES && !o.wild && step == 1) {
-    uint8_t c0 = fold((uint8_t)p.bytes[0]);
+    uint8_t c0 = fold_ascii((uint8_t)p.bytes[0]);
     const uint8_t* h = hay->ser->bytes;
     int64_t last_start = hi - (int64_t)p.bytes.size();
     for (int64_t s = pos; s <= last_start; s++) {
-      if (fold(h[s]) != c0) continue;
+      if (fold_ascii(h[s]) != c0) continue;
       int64_t e = match_at(hay, p, o, s, hi);
       if (e >= 0) { *start = s; *end = e; return true; }
     }

@@ -1,6 +1,7 @@
 // Shared machinery of the series natives: lengths, /part counts, the
 // membership test and three-way comparison, and hashes consistent with them.
 #include "natives/series_common.h"
+#include "natives/compare.h"
 #include <climits>
 #include <cstring>
 #include "core/context.h"
@@ -63,30 +64,17 @@ int32_t splice(Series* s, int32_t pos, int32_t remove, const void* data, int32_t
   return pos + n;
 }
 
-// ASCII lower-casing of single bytes; other bytes are left alone.
-extern const uint8_t kFold[256] = {
-#define R(b) (uint8_t)((b) >= 'A' && (b) <= 'Z' ? (b) + 32 : (b))
-#define R4(b) R(b), R(b + 1), R(b + 2), R(b + 3)
-#define R16(b) R4(b), R4(b + 4), R4(b + 8), R4(b + 12)
-#define R64(b) R16(b), R16(b + 16), R16(b + 32), R16(b + 48)
-    R64(0), R64(64), R64(128), R64(192)
-#undef R64
-#undef R16
-#undef R4
-#undef R
-};
-
 static bool folded_equal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); i++)
-    if (fold((uint8_t)a[i]) != fold((uint8_t)b[i])) return false;
+    if (fold_ascii((uint8_t)a[i]) != fold_ascii((uint8_t)b[i])) return false;
   return true;
 }
 
 bool member_match(const Value* elem, const Value* val, bool cased) {
   if (val->type == T_DATATYPE && elem->type == val->i) return true;
   if (!cased) {
-    if (elem->type == T_CHAR && val->type == T_CHAR) return fold(elem->c) == fold(val->c);
+    if (elem->type == T_CHAR && val->type == T_CHAR) return fold_ascii(elem->c) == fold_ascii(val->c);
     if (elem->type == T_STRING && val->type == T_STRING) return folded_equal(value_bytes(elem), value_bytes(val));
   }
   // Fast paths for the common element kinds before the general test.
@@ -108,7 +96,7 @@ static inline uint64_t mix(uint64_t h, uint64_t v) {
 
 static uint64_t hash_bytes(std::string_view b, bool folded) {
   uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : b) h = (h ^ (folded ? fold(c) : c)) * 0x100000001b3ull;
+  for (unsigned char c : b) h = (h ^ (folded ? fold_ascii(c) : c)) * 0x100000001b3ull;
   return h;
 }
 
@@ -155,7 +143,7 @@ uint64_t equal_hash(const Value* v) { return hash_value(v, 0); }
 
 uint64_t member_hash(const Value* v, bool cased) {
   if (!cased) {
-    if (v->type == T_CHAR) return mix(T_CHAR, fold(v->c));
+    if (v->type == T_CHAR) return mix(T_CHAR, fold_ascii(v->c));
     if (v->type == T_STRING) return mix(T_STRING, hash_bytes(value_bytes(v), true));
   }
   return hash_value(v, 0);
@@ -185,7 +173,7 @@ int compare_order(const Value* a, const Value* b) {
     const uint8_t* x = (const uint8_t*)symbol_text(a->word.sym);
     const uint8_t* y = (const uint8_t*)symbol_text(b->word.sym);
     for (;; x++, y++) {
-      uint8_t cx = fold(*x), cy = fold(*y);
+      uint8_t cx = fold_ascii(*x), cy = fold_ascii(*y);
       if (cx != cy) return cx < cy ? -1 : 1;
       if (!cx) return 0;
     }

@@ -48,8 +48,6 @@ int32_t splice(Series* s, int32_t pos, int32_t remove, const void* data, int32_t
 // Raises an error instead of growing a buffer beyond what a length can hold.
 void check_growth(const Series* s, int64_t extra);
 
-extern const uint8_t kFold[256];
-inline uint8_t fold(uint8_t c) { return kFold[c]; }
 // The membership test of find, select and the set natives: does elem match
 // val? A datatype matches elements of its type, chars and strings compare
 // ignoring case unless cased, everything else by non-strict equality.

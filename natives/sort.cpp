@@ -44,7 +44,7 @@ struct SortOrder {
     }
     if (all && x->type != y->type) return sign3(x->type, y->type);
     if (x->type == y->type && is_byte_series(x->type)) return compare_text(x, y, cased);
-    if (fold_chars && x->type == T_CHAR && y->type == T_CHAR && !cased) return sign3(fold(x->c), fold(y->c));
+    if (fold_chars && x->type == T_CHAR && y->type == T_CHAR && !cased) return sign3(fold_ascii(x->c), fold_ascii(y->c));
     return compare_order(x, y);
   }
 };
@@ -104,7 +104,7 @@ std::vector<int32_t> sorted_order(const std::vector<Value>& snap, int32_t size, 
     for (int32_t k = 0; k < nrec; k++) {
       keys[k] = value_bytes(&base[(size_t)k * size]);
       if (!order.cased)
-        for (char& ch : keys[k]) ch = (char)fold((uint8_t)ch);
+        for (char& ch : keys[k]) ch = (char)fold_ascii((uint8_t)ch);
     }
     merge_sort(idx, [&](int32_t x, int32_t y) {
       int c = keys[x].compare(keys[y]);

@@ -1,5 +1,6 @@
 // The comparison natives: equality in its three strengths, the ordering
 // tests over one three-way comparison, and minimum/maximum.
+#include <cstring>
 #include "natives/compare.h"
 #include <algorithm>
 #include "core/equal.h"
@@ -17,6 +18,13 @@ int sign_of(T a, T b) { return a < b ? -1 : a > b ? 1 : 0; }
 __int128 date_instant(const Value* d) { return (__int128)d->date.day * 86400 + d->date.secs - d->extra * 60; }
 
 }  // namespace
+
+bool bytes_equal(const uint8_t* a, const uint8_t* b, size_t n, bool case_sensitive) {
+  if (case_sensitive) return std::memcmp(a, b, n) == 0;
+  for (size_t k = 0; k < n; k++)
+    if (fold_ascii(a[k]) != fold_ascii(b[k])) return false;
+  return true;
+}
 
 int compare_bytes(std::string_view a, std::string_view b, bool case_sensitive) {
   size_t n = std::min(a.size(), b.size());

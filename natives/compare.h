@@ -14,3 +14,5 @@ int compare_values(const Value* a, const Value* b, bool case_sensitive = true);
 int compare_bytes(std::string_view a, std::string_view b, bool case_sensitive);
 
 inline uint8_t fold_ascii(uint8_t c) { return (c >= 'A' && c <= 'Z') ? (uint8_t)(c + 32) : c; }
+// n bytes at a and b are equal, ASCII letters folded unless case_sensitive.
+bool bytes_equal(const uint8_t* a, const uint8_t* b, size_t n, bool case_sensitive);

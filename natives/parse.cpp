@@ -104,11 +104,7 @@ const Value* resolve_rule_word(const Value* w) {
 
 bool bytes_equal_at(const Input& in, int32_t idx, std::string_view needle) {
   if ((int64_t)idx + (int64_t)needle.size() > in.end()) return false;
-  const uint8_t* p = in.ser->bytes + idx;
-  if (in.case_sensitive) return std::memcmp(p, needle.data(), needle.size()) == 0;
-  for (size_t k = 0; k < needle.size(); k++)
-    if (fold_ascii(p[k]) != fold_ascii((uint8_t)needle[k])) return false;
-  return true;
+  return bytes_equal(in.ser->bytes + idx, (const uint8_t*)needle.data(), needle.size(), in.case_sensitive);
 }
 
 // The text a terminal matches in byte input: strings and the other text

@@ -109,10 +109,7 @@ int64_t match_at(const Value* hay, const Pattern& p, const FindOptions& o, int64
       int64_t m = (int64_t)p.bytes.size();
       if (start + m > hi) return -1;
       const uint8_t* q = (const uint8_t*)p.bytes.data();
-      if (!p.fold) return std::memcmp(h + start, q, (size_t)m) == 0 ? start + m : -1;
-      for (int64_t k = 0; k < m; k++)
-        if (fold_ascii(h[start + k]) != fold_ascii(q[k])) return -1;
-      return start + m;
+      return bytes_equal(h + start, q, (size_t)m, !p.fold) ? start + m : -1;
     }
     case Pattern::BITSET:
       return start < hi && bitset_has(p.bits, hay->ser->bytes[start]) ? start + 1 : -1;

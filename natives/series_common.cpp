@@ -65,10 +65,7 @@ int32_t splice(Series* s, int32_t pos, int32_t remove, const void* data, int32_t
 }
 
 static bool folded_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); i++)
-    if (fold_ascii((uint8_t)a[i]) != fold_ascii((uint8_t)b[i])) return false;
-  return true;
+  return a.size() == b.size() && bytes_equal((const uint8_t*)a.data(), (const uint8_t*)b.data(), a.size(), false);
 }
 
 bool member_match(const Value* elem, const Value* val, bool cased) {

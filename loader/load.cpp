@@ -86,21 +86,23 @@ Value load_file(const std::string& path, Value* header) {
   return load_text(bytes, header);
 }
 
-std::string resolve_script_path(std::string_view name) {
-  std::string result;
-  if (!name.empty() && name[0] == '/') {
-    result.assign(name);
-  } else {
-    std::string base = "./";
-    const Value* p = get_system_field("script/path");
-    if (p && p->type == T_FILE) base.assign(value_bytes(p));
-    if (name.empty() || name == "." || name == "./") {
-      result = base;
-    } else {
-      result = base;
-      result.append(name);
-    }
+std::string script_base(bool strings_count, size_t max_len) {
+  const Value* p = get_system_field("script/path");
+  if (p && (p->type == T_FILE || (strings_count && p->type == T_STRING))) {
+    std::string_view dir = value_bytes(p);
+    return std::string(dir.substr(0, max_len));
   }
+  return "./";
+}
+
+std::string resolve_against(std::string_view name, const std::string& base) {
+  if (!name.empty() && name[0] == '/') return std::string(name);
+  if (name.empty() || name == "." || name == "./") return base;
+  return base + std::string(name);
+}
+
+std::string resolve_script_path(std::string_view name) {
+  std::string result = resolve_against(name, script_base(false, kMaxPath));
   if (result.size() > kMaxPath) result.resize(kMaxPath);
   return result;
 }

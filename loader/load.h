@@ -12,5 +12,12 @@ Value load_text(std::string_view text, Value* header = nullptr);
 Value load_file(const std::string& path, Value* header = nullptr);
 // Resolves a script-relative file name against system/script/path.
 std::string resolve_script_path(std::string_view name);
+// The two steps it is made of, shared with the file natives:
+// the base directory, system/script/path when it holds a file! (or, with
+// strings_count, a string!), else "./", cut to max_len bytes;
+std::string script_base(bool strings_count, size_t max_len);
+// and the rule: names starting with "/" stand as they are, "", "." and "./"
+// are the base itself, any other name is appended to the base.
+std::string resolve_against(std::string_view name, const std::string& base);
 // Reads a whole file; false when it cannot be opened.
 bool read_whole_file(const std::string& path, std::string& out);

@@ -1,8 +1,8 @@
 // The comparison natives: equality in its three strengths, the ordering
 // tests over one three-way comparison, and minimum/maximum.
-#include <cstring>
 #include "natives/compare.h"
 #include <algorithm>
+#include <cstring>
 #include "core/equal.h"
 #include "core/series.h"
 #include "core/symbols.h"

@@ -7,30 +7,16 @@
 #include <cerrno>
 #include <vector>
 #include "core/series.h"
+#include "loader/load.h"
 #include "natives/native.h"
 #include "ports/file_natives.h"
 
 namespace {
 
 constexpr size_t kMaxScriptDir = 4000;
-
-std::string script_directory(bool strings_count) {
-  const Value* p = get_system_field("script/path");
-  if (p && (p->type == T_FILE || (strings_count && p->type == T_STRING))) {
-    std::string_view dir = value_bytes(p);
-    if (dir.size() > kMaxScriptDir) dir = dir.substr(0, kMaxScriptDir);
-    return std::string(dir);
-  }
-  return "./";
-}
-
-// Long local paths are not cut short: a shortened name could be another
-// existing file, so an over-long name simply fails to open.
-std::string resolve_against(std::string_view name, const std::string& dir) {
-  if (!name.empty() && name[0] == '/') return std::string(name);
-  if (name.empty() || name == "." || name == "./") return dir;
-  return dir + std::string(name);
-}
+// Long local paths are not cut short here (only the directory part is): a
+// shortened name could be another existing file, so an over-long name
+// simply fails to open.
 
 // Splits at "/" into the segments that remain after "." and ".." are
 // applied. Empty segments (from "//") are dropped. A ".." that has nothing
@@ -70,10 +56,10 @@ bool ends_with_slash(std::string_view s) { return !s.empty() && s.back() == '/';
 
 }  // namespace
 
-std::string resolve_port_name(std::string_view name) { return resolve_against(name, script_directory(true)); }
+std::string resolve_port_name(std::string_view name) { return resolve_against(name, script_base(true, kMaxScriptDir)); }
 
 std::string resolve_file_value(const Value* v) {
-  std::string dir = script_directory(false);
+  std::string dir = script_base(false, kMaxScriptDir);
   if (v->type != T_FILE && v->type != T_STRING) return dir;
   return resolve_against(value_bytes(v), dir);
 }

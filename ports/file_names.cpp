@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr size_t kMaxScriptDir = 4000;
-// Long local paths are not cut short here (only the directory part is): a
+// Only the script directory is capped. Resolved names are not cut short: a
 // shortened name could be another existing file, so an over-long name
 // simply fails to open.
+constexpr size_t kMaxScriptDir = 4000;
 
 // Splits at "/" into the segments that remain after "." and ".." are
 // applied. Empty segments (from "//") are dropped. A ".." that has nothing

@@ -12,6 +12,7 @@
 #include "core/symbols.h"
 #include "loader/scan.h"
 #include "natives/native.h"
+#include "platform/fd_io.h"
 
 // Scanner session bounds (loader/scan.cpp): caches that are only valid
 // while one text is being scanned.
@@ -63,9 +64,8 @@ bool read_whole_file(const std::string& path, std::string& out) {
   if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve((size_t)st.st_size);
   char buf[65536];
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    int64_t n = read_at(fd, buf, sizeof buf, -1);
     if (n < 0) {
-      if (errno == EINTR) continue;
       close(fd);
       out.clear();
       return false;

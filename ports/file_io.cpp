@@ -50,41 +50,6 @@ bool write_in_place(const std::string& path, const std::vector<std::string_view>
 
 }  // namespace
 
-bool write_all(int fd, const char* data, size_t n, int64_t offset) {
-  while (n > 0) {
-    size_t chunk = n > (1u << 30) ? (1u << 30) : n;
-    ssize_t w = offset >= 0 ? pwrite(fd, data, chunk, (off_t)offset) : write(fd, data, chunk);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (w == 0) {
-      errno = EIO;
-      return false;
-    }
-    data += w;
-    n -= (size_t)w;
-    if (offset >= 0) offset += w;
-  }
-  return true;
-}
-
-int64_t read_at(int fd, void* dst, size_t n, int64_t offset) {
-  size_t got = 0;
-  while (got < n) {
-    size_t chunk = n - got > (1u << 30) ? (1u << 30) : n - got;
-    ssize_t r = offset >= 0 ? pread(fd, (char*)dst + got, chunk, (off_t)(offset + (int64_t)got))
-                            : read(fd, (char*)dst + got, chunk);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (r == 0) break;
-    got += (size_t)r;
-  }
-  return (int64_t)got;
-}
-
 Series* read_file_series(const std::string& path, int64_t limit) {
   Fd f(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (f.fd < 0) return nullptr;

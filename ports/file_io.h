@@ -7,13 +7,8 @@
 #include <string_view>
 #include <vector>
 #include "core/value.h"
+#include "platform/fd_io.h"
 
-// Writes every byte (retrying short writes and interrupted calls), at the
-// current offset or, with offset >= 0, at that offset.
-bool write_all(int fd, const char* data, size_t n, int64_t offset = -1);
-// Reads up to n bytes into dst, at offset or, with offset < 0, from the
-// current offset; the count read, or -1 on error.
-int64_t read_at(int fd, void* dst, size_t n, int64_t offset);
 
 // Reads a file (at most limit bytes when limit >= 0) into a new byte series;
 // null when it cannot be opened or read, or is too large for a series.

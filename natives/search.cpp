@@ -208,10 +208,7 @@ int64_t read_options(const Slots& args, const Value* hay, FindOptions* o) {
     if (w.size() > 0) o->run = (uint8_t)w[0];
     if (w.size() > 1) o->one = (uint8_t)w[1];
   }
-  if (args.flag(9)) {
-    int64_t n = int_arg(args.at(10));
-    if (n > 1) o->step = clamp_i32(n);
-  }
+  o->step = args.record_size(9);
   int64_t hi = hay->ser ? hay->ser->len : 0;
   if (args.flag(2)) {
     int32_t n;

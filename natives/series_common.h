@@ -13,6 +13,10 @@
 
 namespace series_natives {
 
+inline int32_t clamp_i32(int64_t n) {
+  return n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : (int32_t)n;
+}
+
 // A native's argument slots. Slots beyond those the caller passed (apply
 // with a short block) read as none.
 struct Slots {
@@ -23,6 +27,9 @@ struct Slots {
     return i < count ? &a[i] : &none;
   }
   bool flag(int i) const { return i < count && is_true(&a[i]); }
+  // The record size of a /skip refinement whose flag is in slot i and its
+  // size in slot i + 1: the size when given and above 1, else 1.
+  int32_t record_size(int i) const { return flag(i) && int_arg(at(i + 1)) > 1 ? clamp_i32(int_arg(at(i + 1))) : 1; }
 };
 
 // The types the navigation and access natives treat as series.
@@ -31,9 +38,6 @@ inline bool is_nav_series(int t) {
 }
 // Elements in the whole buffer (an image counts pixels); 0 without a buffer.
 int32_t nav_length(const Value* v);
-inline int32_t clamp_i32(int64_t n) {
-  return n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : (int32_t)n;
-}
 
 // The element count a /part range stands for against target: an integer
 // (negative counts as 0), or a series: in the target's buffer the distance

@@ -152,10 +152,6 @@ void emit(Value* out, const Records& rs, int32_t k) {
   for (int32_t c = 0; c < rs.real_len(k); c++) series_append_cell(out->ser, &rs.rec(k)[c]);
 }
 
-int32_t skip_size(const Slots& args) {
-  return args.flag(3) && int_arg(args.at(4)) > 1 ? clamp_i32(int_arg(args.at(4))) : 1;
-}
-
 Value bitset_op(const Value* x, const Value* y, int op) {
   Value v = new_bitset();
   for (int k = 0; k < 32; k++) {
@@ -180,7 +176,7 @@ Value* set_native(Value* r, Value* a, int count, SetOp op) {
   }
   if (x->type != T_BLOCK || y->type != T_BLOCK) return ret_value(r, x);
   bool cased = args.flag(2);
-  int32_t size = skip_size(args);
+  int32_t size = args.record_size(3);
   Records r1 = records_of(x, 0, size), r2 = records_of(y, 0, size);
   Value out = make_block(16);
   switch (op) {
@@ -228,7 +224,7 @@ Value* n_unique(Value* r, Value* a, int count) {
   Slots args{a, count};
   const Value* x = &a[0];
   if (x->type != T_BLOCK || !x->ser) return ret_value(r, x);
-  int32_t size = args.flag(2) && int_arg(args.at(3)) > 1 ? clamp_i32(int_arg(args.at(3))) : 1;
+  int32_t size = args.record_size(2);
   Records rs = records_of(x, std::max(0, x->pos), size);
   Value out = make_block(16);
   RecordIndex seen(false, true, size);

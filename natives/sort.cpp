@@ -134,8 +134,7 @@ Value* n_sort(Value* r, Value* a, int count) {
     int32_t n;
     if (part_count(t, args.at(7), &n)) end = std::min(end, start + n);
   }
-  int32_t size = 1;
-  if (args.flag(2) && int_arg(args.at(3)) > 1) size = clamp_i32(int_arg(args.at(3)));
+  int32_t size = args.record_size(2);
   int64_t nrec = end > start ? (end - start) / size : 0;
   if (nrec < 2) return r;
 
@@ -179,8 +178,7 @@ Value* extreme_of(Value* r, Value* a, int count, int sign) {
   Slots args{a, count};
   const Value* t = &a[0];
   if ((t->type != T_BLOCK && t->type != T_PAREN) || !t->ser) return ret_value(r, t);
-  int32_t size = 1;
-  if (args.flag(1) && int_arg(args.at(2)) > 1) size = clamp_i32(int_arg(args.at(2)));
+  int32_t size = args.record_size(1);
   const Series* s = t->ser;
   Value out = make_block(2);
   int32_t best = -1;

@@ -47,13 +47,13 @@ void set_date(Value* v, int64_t day, int64_t secs, int zone_minutes, bool has_ti
 enum { kYear, kMonth, kDay, kTime, kZone, kDate, kWeekday, kYearday, kPrecise, kUtc };
 
 Value* n_now(Value* r, Value* a, int count) {
-  auto flag = [&](int slot) { return slot < count && ref(a, slot); };
+  Slots args{a, count};
   const time_t t = time(nullptr);
   struct tm local_tm, utc_tm;
   const ClockFields utc = fields_of(gmtime_r(&t, &utc_tm));
   ClockFields f;
   int zone = 0;
-  if (flag(kUtc)) {
+  if (args.flag(kUtc)) {
     f = utc;
   } else {
     const struct tm* local = localtime_r(&t, &local_tm);
@@ -62,23 +62,23 @@ Value* n_now(Value* r, Value* a, int count) {
     // defaults would otherwise give a zone of over a century.
     if (local) zone = (int)(((f.day_number() - utc.day_number()) * 86400 + f.secs - utc.secs) / 60);
   }
-  if (flag(kYear)) return ret_int(r, f.year);
-  if (flag(kMonth)) return ret_int(r, f.month);
-  if (flag(kDay)) return ret_int(r, f.day);
-  if (flag(kTime)) {
+  if (args.flag(kYear)) return ret_int(r, f.year);
+  if (args.flag(kMonth)) return ret_int(r, f.month);
+  if (args.flag(kDay)) return ret_int(r, f.day);
+  if (args.flag(kTime)) {
     set_time(r, f.secs, 0);
     return r;
   }
-  if (flag(kZone)) {
+  if (args.flag(kZone)) {
     set_time(r, (int64_t)zone * 60, 0);
     return r;
   }
-  if (flag(kDate)) {
+  if (args.flag(kDate)) {
     set_date(r, f.day_number(), 0, 0, false);
     return r;
   }
-  if (flag(kWeekday)) return ret_int(r, f.weekday);
-  if (flag(kYearday)) return ret_int(r, f.yearday);
+  if (args.flag(kWeekday)) return ret_int(r, f.weekday);
+  if (args.flag(kYearday)) return ret_int(r, f.yearday);
   // /precise changes nothing: the clock is read in whole seconds.
   set_date(r, f.day_number(), f.secs, zone, true);
   return r;

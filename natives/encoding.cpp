@@ -92,11 +92,11 @@ enum { kData, kTcp, kSecure, kHash, kSize, kMethod, kWord, kKey, kKeyValue, kChe
 Value* n_checksum(Value* r, Value* a, int count) {
   if (!is_byte_series(a[kData].type))
     raise_expect_arg("checksum", "data", "any-string! binary!");
-  auto flag = [&](int slot) { return slot < count && ref(a, slot); };
+  Slots args{a, count};
   const std::string_view data = value_bytes(&a[kData]);
 
   bool md5_method = false;
-  if (flag(kMethod)) {
+  if (args.flag(kMethod)) {
     const Value* w = kWord < count ? &a[kWord] : nullptr;
     if (!w || (w->type != T_WORD && w->type != T_LIT_WORD)) raise_expect_arg("checksum", "word", "word!");
     const char* name = symbol_text(w->word.sym);
@@ -104,20 +104,20 @@ Value* n_checksum(Value* r, Value* a, int count) {
     else if (strcasecmp(name, "sha1")) raise_error("invalid-arg", name);
   }
 
-  if (flag(kKey)) {
+  if (args.flag(kKey)) {
     const Value* key = &a[kKeyValue];
     if (kKeyValue >= count || !is_byte_series(key->type))
       raise_expect_arg("checksum", "key-value", "any-string! binary!");
     const std::string_view k = value_bytes(key);
     uint8_t mac[20];
-    if (md5_method && !flag(kTcp)) {
+    if (md5_method && !args.flag(kTcp)) {
       hmac_md5(k.data(), k.size(), data.data(), data.size(), mac);
       return ret_binary(r, mac, 16);
     }
     hmac_sha1(k.data(), k.size(), data.data(), data.size(), mac);
     return ret_binary(r, mac, 20);
   }
-  if (flag(kSecure) || flag(kMethod)) {
+  if (args.flag(kSecure) || args.flag(kMethod)) {
     uint8_t digest[20];
     if (md5_method) {
       md5(data.data(), data.size(), digest);
@@ -126,8 +126,8 @@ Value* n_checksum(Value* r, Value* a, int count) {
     sha1(data.data(), data.size(), digest);
     return ret_binary(r, digest, 20);
   }
-  if (flag(kTcp)) return ret_int(r, internet_checksum(ubytes(data), data.size()));
-  if (flag(kHash)) {
+  if (args.flag(kTcp)) return ret_int(r, internet_checksum(ubytes(data), data.size()));
+  if (args.flag(kHash)) {
     const Value* size = &a[kSize];
     if (kSize >= count || size->type != T_INTEGER) raise_expect_arg("checksum", "size", "integer!");
     const uint32_t h = case_insensitive_hash(ubytes(data), data.size());

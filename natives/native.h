@@ -52,6 +52,26 @@ struct RefArg {
 };
 RefArg refinement(const Value* args, int count, const char* name);
 
+// A native's argument slots by position. Slots beyond those the caller
+// passed (apply with a short block) read as none.
+struct Slots {
+  Value* a;
+  int count;
+  const Value* at(int i) const {
+    static const Value none{};
+    return i < count ? &a[i] : &none;
+  }
+  bool flag(int i) const { return i < count && is_true(&a[i]); }
+  // The record size of a /skip refinement whose flag is in slot i and its
+  // size in slot i + 1: the size when given and above 1, else 1.
+  int32_t record_size(int i) const;
+};
+
+// Saturates a 64-bit count or offset into 32 bits.
+inline int32_t clamp_i32(int64_t n) {
+  return n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : (int32_t)n;
+}
+
 // Argument helpers.
 int64_t to_int64(const Value* v);          // integer, decimal (truncated), logic, char; else 0
 // An offset or index argument: integers, truncated decimals, logic as 1/0,

@@ -36,6 +36,10 @@ std::string arg_text(const Value* v) {
   return form_value(v);
 }
 
+int32_t Slots::record_size(int i) const {
+  return flag(i) && int_arg(at(i + 1)) > 1 ? clamp_i32(int_arg(at(i + 1))) : 1;
+}
+
 RefArg refinement(const Value* a, int count, const char* name) {
   RefArg out;
   int slot = g_current_native ? find_refinement_slot(g_current_native, name) : -1;

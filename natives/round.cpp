@@ -25,16 +25,14 @@ long double amount_of(const Value* v) {
 }  // namespace
 
 Value* native_round(Value* r, Value* a, int count) {
-  Value none;
-  set_none(&none);
-  auto slot = [&](int i) -> const Value* { return i < count ? &a[i] : &none; };
-  const Value n = *slot(N);
+  Slots args{a, count};
+  const Value n = *args.at(N);
   long double x = amount_of(&n);
 
   long double e = 1;
   bool decimal_result = false;
-  if (is_true(slot(TO))) {
-    const Value* s = slot(SCALE);
+  if (is_true(args.at(TO))) {
+    const Value* s = args.at(SCALE);
     switch (s->type) {
       case T_INTEGER: e = (long double)s->i; break;
       case T_DECIMAL: e = s->d; decimal_result = true; break;
@@ -46,11 +44,11 @@ Value* native_round(Value* r, Value* a, int count) {
   }
 
   long double m = x / e, res;
-  if (is_true(slot(DOWN))) {
+  if (is_true(args.at(DOWN))) {
     res = e * std::trunc(m);
-  } else if (is_true(slot(FLOOR))) {
+  } else if (is_true(args.at(FLOOR))) {
     res = e * std::floor(m);
-  } else if (is_true(slot(CEILING))) {
+  } else if (is_true(args.at(CEILING))) {
     res = e * std::ceil(m);
   } else {
     long double f = std::floor(m);
@@ -58,8 +56,8 @@ Value* native_round(Value* r, Value* a, int count) {
     bool up;
     if (frac > 0.5L) up = true;
     else if (frac < 0.5L) up = false;
-    else if (is_true(slot(EVEN))) up = std::fmod(f, 2) != 0;
-    else if (is_true(slot(HALF_DOWN))) up = m < 0;
+    else if (is_true(args.at(EVEN))) up = std::fmod(f, 2) != 0;
+    else if (is_true(args.at(HALF_DOWN))) up = m < 0;
     else up = m >= 0;
     res = e * (up ? f + 1 : f);
   }

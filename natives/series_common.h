@@ -13,25 +13,6 @@
 
 namespace series_natives {
 
-inline int32_t clamp_i32(int64_t n) {
-  return n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : (int32_t)n;
-}
-
-// A native's argument slots. Slots beyond those the caller passed (apply
-// with a short block) read as none.
-struct Slots {
-  Value* a;
-  int count;
-  const Value* at(int i) const {
-    static const Value none{};
-    return i < count ? &a[i] : &none;
-  }
-  bool flag(int i) const { return i < count && is_true(&a[i]); }
-  // The record size of a /skip refinement whose flag is in slot i and its
-  // size in slot i + 1: the size when given and above 1, else 1.
-  int32_t record_size(int i) const { return flag(i) && int_arg(at(i + 1)) > 1 ? clamp_i32(int_arg(at(i + 1))) : 1; }
-};
-
 // The types the navigation and access natives treat as series.
 inline bool is_nav_series(int t) {
   return is_byte_series(t) || t == T_BLOCK || t == T_PAREN || t == T_IMAGE;

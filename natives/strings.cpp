@@ -82,20 +82,20 @@ enum { kSeries, kHead, kTail, kAuto, kLines, kAll, kWith, kStr };
 
 Value* n_trim(Value* r, Value* a, int count) {
   if (a[kSeries].type != T_STRING) return ret_value(r, &a[kSeries]);
-  auto flag = [&](int slot) { return slot < count && ref(a, slot); };
+  Slots args{a, count};
   const std::string_view s = value_bytes(&a[kSeries]);
-  if (flag(kAll) || flag(kWith)) {
+  if (args.flag(kAll) || args.flag(kWith)) {
     std::string extra;
-    if (flag(kWith) && kStr < count) {
+    if (args.flag(kWith) && kStr < count) {
       const Value* w = &a[kStr];
       if (w->type == T_CHAR) extra = std::string(1, (char)w->c);
       else if (is_byte_series(w->type)) extra = std::string(value_bytes(w));
     }
     return ret_string(r, trim_all(s, extra));
   }
-  if (flag(kAuto)) return ret_string(r, trim_auto(s));
-  if (flag(kLines)) return ret_string(r, trim_lines(s));
-  const bool head = flag(kHead), tail = flag(kTail);
+  if (args.flag(kAuto)) return ret_string(r, trim_auto(s));
+  if (args.flag(kLines)) return ret_string(r, trim_lines(s));
+  const bool head = args.flag(kHead), tail = args.flag(kTail);
   if (head == tail) return ret_string(r, trim_ends(s, true, true));
   return ret_string(r, trim_ends(s, head, tail));
 }

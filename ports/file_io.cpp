@@ -3,13 +3,17 @@
 // back, so a failure never leaves a half-written file behind.
 #include "ports/file_io.h"
 #include <fcntl.h>
+#include <gc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include "core/error.h"
 #include "core/series.h"
+#include "platform/file_snapshot.h"
+#include "platform/huge_pages.h"
 #include "ports/port.h"
 
 namespace {
@@ -34,7 +38,6 @@ bool write_pieces(int fd, const std::vector<std::string_view>& pieces) {
   return true;
 }
 
-// Sequential reads, for files that may be pipes.
 mode_t current_umask() {
   mode_t m = umask(0);
   umask(m);
@@ -48,7 +51,59 @@ bool write_in_place(const std::string& path, const std::vector<std::string_view>
   return f.close();
 }
 
+// The cached pages of a large file about to be replaced are of no further
+// use; dropping the clean ones first lets the new contents take their
+// memory at once instead of fresh memory the system must find and clear.
+// The file itself is untouched (pages still to be written, or mapped by
+// someone, stay).
+constexpr int64_t kLargeWrite = 16 << 20;
+
+void drop_cached_pages(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+// Runs once nothing refers to any byte of the room, interior pointers
+// included, which is what makes unmapping the snapshot safe.
+void release_snapshot(void*, void* slot) { snapshot_release((int)(intptr_t)slot); }
+
 }  // namespace
+
+Series* read_file_range(int fd, int64_t offset, size_t size) {
+  if (size > INT32_MAX - 1) return nullptr;
+  // The series holds its snapshot's bytes by a pointer into the middle of
+  // the room, which keeps the room alive only where the collector honours
+  // such pointers.
+  size_t room = GC_get_all_interior_pointers() ? snapshot_room(size) : 0;
+  if (room == 0) {
+    Series* s = new_byte_buffer(K_TEXT, size);
+    int64_t got = size ? read_at(fd, s->bytes, size, offset) : 0;
+    if (got < 0) return nullptr;
+    s->len = (int32_t)got;
+    s->bytes[got] = 0;
+    return s;
+  }
+  void* block = GC_MALLOC_ATOMIC(room);
+  if (!block) raise_error("out-of-memory");
+  Series* s = new_series(K_TEXT, 1);
+  s->cap = (int32_t)size;
+  FileSnapshot snap;
+  if (snapshot_file(fd, offset, size, block, snap)) {
+    GC_REGISTER_FINALIZER_NO_ORDER(block, release_snapshot, (void*)(intptr_t)snap.slot, nullptr, nullptr);
+    s->bytes = snap.data;
+    s->len = (int32_t)size;
+    return s;
+  }
+  s->bytes = (uint8_t*)block;
+  advise_huge_pages(block, size);
+  int64_t got = read_at(fd, s->bytes, size, offset);
+  if (got < 0) return nullptr;
+  s->len = (int32_t)got;
+  s->bytes[got] = 0;
+  return s;
+}
 
 Series* read_file_series(const std::string& path, int64_t limit) {
   Fd f(open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -62,11 +117,10 @@ Series* read_file_series(const std::string& path, int64_t limit) {
   int64_t want = S_ISREG(st.st_mode) ? (int64_t)st.st_size : 0;
   if (limit >= 0 && want > limit) want = limit;
   if (want > kMaxSeries) return nullptr;
-  Series* s = new_byte_buffer(K_TEXT, (size_t)want);
-  int64_t got = read_at(f.fd, s->bytes, (size_t)want, -1);
-  if (got < 0) return nullptr;
-  s->len = (int32_t)got;
-  s->bytes[got] = 0;
+  Series* s = read_file_range(f.fd, 0, (size_t)want);
+  if (!s) return nullptr;
+  int64_t got = s->len;
+  if (want > 0 && lseek(f.fd, got, SEEK_SET) != got) return nullptr;
   if (got < want || (limit >= 0 && got >= limit)) return s;
   // The file may have grown, or its size was unknown: read on to the end,
   // growing the series only when more bytes really come.
@@ -108,6 +162,7 @@ bool replace_file(const std::string& path, const std::vector<std::string_view>& 
     // only when written in place.
     uid_t me = geteuid();
     if (me != 0 && me != st.st_uid) return write_in_place(target, pieces);
+    if (st.st_size >= kLargeWrite) drop_cached_pages(target);
   }
 
   size_t slash = target.rfind('/');

@@ -10,6 +10,12 @@
 #include "platform/fd_io.h"
 
 
+// A new byte series holding up to size bytes from offset of the file open
+// on fd (fewer only where the file ends sooner); null on a read error. A
+// large read reaching the end of the file is a snapshot, made without
+// copying, that keeps its bytes whatever is later done to the file.
+Series* read_file_range(int fd, int64_t offset, size_t size);
+
 // Reads a file (at most limit bytes when limit >= 0) into a new byte series;
 // null when it cannot be opened or read, or is too large for a series.
 Series* read_file_series(const std::string& path, int64_t limit);

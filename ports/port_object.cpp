@@ -2,7 +2,6 @@
 // to its system record, the state object, and the conversions between
 // values and the bytes that ports read and write.
 #include <gc.h>
-#include <sys/mman.h>
 #include <cstring>
 #include <vector>
 #include "core/context.h"
@@ -10,6 +9,7 @@
 #include "core/symbols.h"
 #include "loader/mold.h"
 #include "natives/native.h"
+#include "platform/huge_pages.h"
 #include "ports/port.h"
 #include "ports/port_fields.h"
 
@@ -164,14 +164,7 @@ Series* new_byte_buffer(int kind, size_t n) {
   Series* s = new_series(kind, 1);
   s->data = GC_MALLOC_ATOMIC(n + 1);
   if (!s->data) raise_error("out-of-memory");
-  // A large buffer is filled once from start to end; letting the system back
-  // it with huge pages saves most of the cost of faulting it in.
-  constexpr size_t kHuge = 2u << 20;
-  if (n >= 4 * kHuge) {
-    uintptr_t start = ((uintptr_t)s->data + kHuge - 1) & ~(uintptr_t)(kHuge - 1);
-    uintptr_t end = ((uintptr_t)s->data + n) & ~(uintptr_t)(kHuge - 1);
-    if (end > start) madvise((void*)start, end - start, MADV_HUGEPAGE);
-  }
+  advise_huge_pages(s->data, n);
   s->cap = (int32_t)(n ? n : 1);
   s->len = (int32_t)n;
   s->bytes[n] = 0;

@@ -2,14 +2,18 @@
 """Whole-file speed: a 256 MiB file read and written by the interpreter,
 through read/write and through ports, side by side with cat and cp on the
 same file, and with CPython doing the same work (holding the whole file in
-memory, as the interpreter does). Each side is timed as a whole process,
-best of several runs, so start-up counts against every side; the last row
-shows what start-up alone costs.
+memory, as the interpreter does). Each side is timed as a whole process, so
+start-up counts against every side; the last row shows what start-up alone
+costs. The sides take turns run by run, each run starting from written-back
+page caches, and every write replaces an existing file of the same size, so
+no side is timed on a fresher machine state than another. The figures are
+the best of the runs; the medians follow in brackets.
 
     python3 bench/files/bench_files.py path/to/kelvo-view [runs]
 """
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -18,14 +22,19 @@ import time
 SIZE = 256 << 20
 
 
-def best_of(runs, cmd, cwd):
-    best = None
+def timed(cmd, cwd):
+    os.sync()
+    t0 = time.perf_counter()
+    subprocess.run(cmd, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - t0
+
+
+def best_and_median(runs, cmds, cwd):
+    times = [[] for _ in cmds]
     for _ in range(runs):
-        t0 = time.perf_counter()
-        subprocess.run(cmd, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
-        t = time.perf_counter() - t0
-        best = t if best is None or t < best else best
-    return best
+        for i, cmd in enumerate(cmds):
+            times[i].append(timed(cmd, cwd))
+    return [(min(t), statistics.median(t)) for t in times]
 
 
 def same_file(a, b):
@@ -46,6 +55,8 @@ def main():
         big = os.path.join(work, "big.bin")
         with open(big, "wb") as f:
             f.write(os.urandom(SIZE))
+        for out in ("out.bin", "out-port.bin", "out-cp.bin", "out-py.bin"):
+            shutil.copyfile(big, os.path.join(work, out))
 
         def sh(s):
             return ["sh", "-c", s]
@@ -72,12 +83,11 @@ def main():
                    "q: open/new %out-port.bin insert q x close q")),
             ("start-up only", sh("true"), py("pass"), kelvo("x: 1")),
         ]
-        print(f"{'case':<20}{'cat/cp':>9}{'python3':>9}{'kelvo':>9}{'/ cat,cp':>10}{'/ python3':>10}")
+        print(f"{'case':<20}{'cat/cp':>16}{'python3':>16}{'kelvo':>16}{'/ cat,cp':>10}{'/ python3':>10}")
         for name, system, python, ours in cases:
-            t_sys = best_of(runs, system, work)
-            t_py = best_of(runs, python, work)
-            t_ours = best_of(runs, ours, work)
-            print(f"{name:<20}{t_sys:>9.3f}{t_py:>9.3f}{t_ours:>9.3f}{t_ours / t_sys:>10.2f}{t_ours / t_py:>10.2f}")
+            (t_sys, m_sys), (t_py, m_py), (t_ours, m_ours) = best_and_median(runs, [system, python, ours], work)
+            cells = "".join(f"{t:>8.3f} ({m:.3f})" for t, m in ((t_sys, m_sys), (t_py, m_py), (t_ours, m_ours)))
+            print(f"{name:<20}{cells}{t_ours / t_sys:>10.2f}{t_ours / t_py:>10.2f}")
         for out in ("out.bin", "out-port.bin"):
             if not same_file(os.path.join(work, out), big):
                 print(f"** {out} differs from the file read")

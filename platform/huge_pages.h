@@ -1,0 +1,7 @@
+// Advice to back large buffers with huge pages.
+#pragma once
+#include <cstddef>
+
+// A large buffer about to be filled from start to end costs far fewer page
+// faults on huge pages; the advice covers the whole huge pages inside it.
+void advise_huge_pages(void* data, size_t n);

@@ -87,17 +87,14 @@ void detach(Slot& s) {
   s.fd = -1;
 }
 
-void on_lease_break(int, siginfo_t* info, void*) {
+// The lease signal names the descriptor whose lease is breaking; one for a
+// snapshot already given back is stale and ignored. When the signal queue
+// is full the system sends a plain SIGIO instead, naming nothing, and every
+// snapshot is detached.
+void on_lease_break(int sig, siginfo_t* info, void*) {
   int saved = errno;
-  bool found = false;
   for (Slot& s : slots())
-    if (s.base && s.fd >= 0 && s.fd == info->si_fd) {
-      detach(s);
-      found = true;
-    }
-  // A signal without its descriptor (the queue overflowed): detach all.
-  if (!found)
-    for (Slot& s : slots()) detach(s);
+    if (sig == SIGIO || s.fd == info->si_fd) detach(s);
   errno = saved;
 }
 
@@ -152,6 +149,9 @@ bool install_handlers() {
   sigemptyset(&sa.sa_mask);
   int sig = SIGRTMIN + 5;
   if (sigaction(sig, &sa, nullptr) != 0) return false;
+  struct sigaction io;
+  if (sigaction(SIGIO, nullptr, &io) == 0 && !(io.sa_flags & SA_SIGINFO) && io.sa_handler == SIG_DFL)
+    sigaction(SIGIO, &sa, nullptr);
   sa.sa_sigaction = on_bus_error;
   sa.sa_flags = SA_SIGINFO;
   if (sigaction(SIGBUS, &sa, &g_previous_bus) != 0) return false;
@@ -177,6 +177,7 @@ struct HoldLeaseSignal {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, g_lease_signal);
+    sigaddset(&set, SIGIO);
     pthread_sigmask(SIG_BLOCK, &set, &old);
   }
   ~HoldLeaseSignal() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }

@@ -210,6 +210,20 @@ TEST_F(FileSnapshotTest, CollectedSeriesGiveTheirSnapshotsBack) {
   snapshot_release(snap.slot);
 }
 
+// When the signal queue is full the system says only SIGIO, naming no
+// descriptor: every snapshot becomes our own copy, and the process lives.
+TEST_F(FileSnapshotTest, APlainSigioDetachesEverySnapshot) {
+  FileSnapshot snap;
+  if (!take(snap)) GTEST_SKIP() << "no leases here";
+  raise(SIGIO);
+  EXPECT_TRUE(in_child([&] {
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_TRUNC);
+    return fd >= 0 && close(fd) == 0;
+  }));
+  EXPECT_TRUE(intact(snap));
+  snapshot_release(snap.slot);
+}
+
 TEST_F(FileSnapshotTest, ReleasingGivesTheLeaseUp) {
   FileSnapshot snap;
   if (!take(snap)) GTEST_SKIP() << "no leases here";

@@ -1,6 +1,7 @@
-// Whole-file reads into series and safe whole-file writes: replacing a file
-// goes through a temporary file renamed over it, and a failed append is cut
-// back, so a failure never leaves a half-written file behind.
+// Whole-file reads into series (large ones as snapshots of the file) and
+// safe whole-file writes: replacing a file goes through a temporary file
+// renamed over it, and a failed append is cut back, so a failure never
+// leaves a half-written file behind.
 #include "ports/file_io.h"
 #include <fcntl.h>
 #include <gc.h>

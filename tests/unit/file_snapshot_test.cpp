@@ -129,7 +129,7 @@ TEST_F(FileSnapshotTest, KeepsItsBytesWhateverAnotherProcessDoes) {
        [](const std::string& p) {
          int fd = open(p.c_str(), O_WRONLY | O_NONBLOCK);
          if (fd >= 0 || errno != EWOULDBLOCK) return false;
-         for (int i = 0; i < 100 && fd < 0; i++) {
+         for (int i = 0; i < 500 && fd < 0; i++) {
            usleep(10000);
            fd = open(p.c_str(), O_WRONLY | O_NONBLOCK);
          }

@@ -46,6 +46,7 @@ struct Slot {
 // they lie in alive for ever.
 Slot* g_slots = nullptr;
 int g_lease_signal = 0;
+uintptr_t g_page = 4096;  // read once, before any handler can need it
 struct sigaction g_previous_bus;
 struct sigaction g_on_stop;
 
@@ -106,7 +107,7 @@ void on_bus_error(int sig, siginfo_t* info, void* context) {
   for (Slot& s : slots()) {
     uintptr_t base = (uintptr_t)s.base;
     if (s.base && at >= base && at < base + s.length) {
-      uintptr_t page = at & ~(uintptr_t)(sysconf(_SC_PAGESIZE) - 1);
+      uintptr_t page = at & ~(g_page - 1);
       mmap((void*)page, base + s.length - page, PROT_READ | PROT_WRITE,
            MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
       return;
@@ -138,6 +139,7 @@ void on_terminal_stop(int sig) {
 
 bool install_handlers() {
   if (g_lease_signal) return true;
+  g_page = (uintptr_t)sysconf(_SC_PAGESIZE);
   if (!g_slots) {
     void* table = mmap(nullptr, kSlots * sizeof(Slot), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (table == MAP_FAILED) return false;
@@ -222,7 +224,7 @@ bool snapshot_file(int fd, int64_t offset, size_t size, void* room, FileSnapshot
   while (slot < kSlots && g_slots[slot].base) slot++;
   if (slot == kSlots) return false;
 
-  size_t page = (size_t)sysconf(_SC_PAGESIZE);
+  size_t page = g_page;
   int64_t start = offset & ~(int64_t)(page - 1);
   size_t skip = (size_t)(offset - start);
   size_t length = (skip + size + page - 1) & ~(page - 1);

@@ -78,28 +78,26 @@ Series* read_file_range(int fd, int64_t offset, size_t size) {
   // the room, which keeps the room alive only where the collector honours
   // such pointers.
   size_t room = GC_get_all_interior_pointers() ? snapshot_room(size) : 0;
+  Series* s;
   if (room == 0) {
-    Series* s = new_byte_buffer(K_TEXT, size);
-    int64_t got = size ? read_at(fd, s->bytes, size, offset) : 0;
-    if (got < 0) return nullptr;
-    s->len = (int32_t)got;
-    s->bytes[got] = 0;
-    return s;
+    s = new_byte_buffer(K_TEXT, size);
+  } else {
+    void* block = GC_MALLOC_ATOMIC(room);
+    if (!block) raise_error("out-of-memory");
+    s = new_series(K_TEXT, 1);
+    s->cap = (int32_t)size;
+    FileSnapshot snap;
+    if (snapshot_file(fd, offset, size, block, snap)) {
+      GC_REGISTER_FINALIZER_NO_ORDER(block, release_snapshot, (void*)(intptr_t)snap.slot, nullptr, nullptr);
+      s->bytes = snap.data;
+      s->len = (int32_t)size;
+      return s;
+    }
+    // No snapshot: the room takes an ordinary read instead.
+    s->bytes = (uint8_t*)block;
+    advise_huge_pages(block, size);
   }
-  void* block = GC_MALLOC_ATOMIC(room);
-  if (!block) raise_error("out-of-memory");
-  Series* s = new_series(K_TEXT, 1);
-  s->cap = (int32_t)size;
-  FileSnapshot snap;
-  if (snapshot_file(fd, offset, size, block, snap)) {
-    GC_REGISTER_FINALIZER_NO_ORDER(block, release_snapshot, (void*)(intptr_t)snap.slot, nullptr, nullptr);
-    s->bytes = snap.data;
-    s->len = (int32_t)size;
-    return s;
-  }
-  s->bytes = (uint8_t*)block;
-  advise_huge_pages(block, size);
-  int64_t got = read_at(fd, s->bytes, size, offset);
+  int64_t got = size ? read_at(fd, s->bytes, size, offset) : 0;
   if (got < 0) return nullptr;
   s->len = (int32_t)got;
   s->bytes[got] = 0;

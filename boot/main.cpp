@@ -7,10 +7,9 @@
 #include <cstdlib>
 #include "boot/boot.h"
 #include "boot/console.h"
+#include "core/collector.h"
 #include "core/error.h"
-
-void set_stack_limit(char* base, size_t usable);
-void start_collector_mode();
+#include "core/stack_depth.h"
 
 int main(int argc, char** argv) {
   GC_INIT();

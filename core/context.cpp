@@ -5,8 +5,9 @@
 #include "core/context.h"
 #include <gc.h>
 #include <cstring>
-#include "core/symbols.h"
+#include <string_view>
 #include "core/collector.h"
+#include "core/symbols.h"
 
 uint32_t g_context_epoch = 1;
 Context* g_root = nullptr;
@@ -123,4 +124,22 @@ void context_truncate(Context* c, int32_t count) {
     if (count > kIndexThreshold) rebuild_index(c);
     else { c->index = nullptr; c->index_cap = 0; }
   }
+}
+
+Value* object_field(Context* c, const char* name) { return context_get(c, intern_symbol(name)); }
+
+Value* get_system_field(const char* path) {
+  if (!g_root) return nullptr;
+  static const int32_t system_sym = intern_symbol("system");
+  Value* cur = context_get(g_root, system_sym);
+  const char* p = path;
+  while (cur && *p) {
+    if (cur->type != T_OBJECT) return nullptr;
+    const char* slash = std::strchr(p, '/');
+    size_t n = slash ? (size_t)(slash - p) : std::strlen(p);
+    cur = context_get(cur->ctx, intern_symbol(std::string_view(p, n)));
+    p += n;
+    if (*p == '/') p++;
+  }
+  return cur;
 }

@@ -35,3 +35,8 @@ extern uint32_t g_context_epoch;
 
 extern Context* g_root;
 extern Context* g_current;
+
+// The system object and a field of an object reached by a path of names,
+// such as get_system_field("options/binary-base"); null when missing.
+Value* get_system_field(const char* path);
+Value* object_field(Context* c, const char* name);

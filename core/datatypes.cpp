@@ -1,4 +1,4 @@
-// Datatype names and the port test.
+// Datatype names, the port test and the public fields of a port.
 #include "core/datatypes.h"
 #include "core/context.h"
 #include "core/symbols.h"
@@ -22,3 +22,14 @@ bool is_port(const Value* v) {
 }
 
 int value_type_code(const Value* v) { return is_port(v) ? T_PORT : v->type; }
+
+const char* const kPortFieldNames[45] = {
+    "scheme",     "host",          "port-id",        "user",          "pass",
+    "target",     "path",          "proxy",          "access",        "allow",
+    "buffer-size", "limit",        "handler",        "status",        "size",
+    "date",       "url",           "sub-port",       "locals",        "state",
+    "timeout",    "local-ip",      "local-service",  "remote-service", "last-remote-service",
+    "direction",  "key",           "strength",       "algorithm",     "block-chaining",
+    "init-vector", "padding",      "async-modes",    "remote-ip",     "local-port",
+    "remote-port", "backlog",      "device",         "speed",         "data-bits",
+    "parity",     "stop-bits",     "rts-cts",        "user-data",     "awake"};

@@ -1,5 +1,6 @@
-// Datatype names and the one test that tells a port object from any other
-// object; every layer that names types or recognises ports uses these.
+// Datatype names, the one test that tells a port object from any other
+// object, and a port's public fields; every layer that names types or
+// recognises ports uses these.
 #pragma once
 #include "core/value.h"
 
@@ -9,3 +10,6 @@ const char* type_name(int code);
 bool is_port(const Value* v);
 // The type code type? reports: T_PORT for ports, else the cell's type.
 int value_type_code(const Value* v);
+// The 45 public fields of a port object, in the order a port defines them
+// and the molder writes them.
+extern const char* const kPortFieldNames[45];

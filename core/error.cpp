@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "core/series.h"
-#include "eval/trace.h"
+#include "core/trace.h"
 
 LastError g_last_error;
 

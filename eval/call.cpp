@@ -6,10 +6,11 @@
 #include "core/context.h"
 #include "core/error.h"
 #include "core/series.h"
+#include "core/stack_depth.h"
 #include "core/symbols.h"
+#include "core/trace.h"
 #include "eval/eval.h"
 #include "eval/func.h"
-#include "eval/trace.h"
 #include "natives/native.h"
 
 Func* g_current_native = nullptr;

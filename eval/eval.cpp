@@ -8,25 +8,17 @@
 #include "core/context.h"
 #include "core/error.h"
 #include "core/series.h"
+#include "core/stack_depth.h"
 #include "core/symbols.h"
+#include "core/trace.h"
 #include "eval/func.h"
 #include "eval/path.h"
-#include "eval/trace.h"
 #include "loader/mold.h"
 #include "natives/native.h"
 
 int g_exit_signal = 0;
 Value g_return_slot;
 EvalPosition g_eval_pos;
-char* g_stack_base = nullptr;
-char* g_stack_limit = nullptr;
-
-void set_stack_limit(char* base, size_t usable) {
-  g_stack_base = base;
-  g_stack_limit = base - usable;
-}
-
-void raise_stack_overflow() { raise_error("stack-overflow"); }
 
 // ---- word lookup -----------------------------------------------------------
 

@@ -41,14 +41,3 @@ void call_value(Value* out, const Value* fnv, const Value* args, int nargs);
 // Binds words of a block (deep) to ctx: all words when all_words, otherwise
 // only those whose spelling ctx holds.
 void bind_block(Series* blk, Context* ctx, bool all_words);
-
-// Sets the native stack budget used by check_stack_depth.
-void set_stack_limit(char* base, size_t usable);
-// Raises a script error when the native stack is nearly exhausted.
-extern char* g_stack_base;
-extern char* g_stack_limit;
-[[noreturn]] void raise_stack_overflow();
-inline void check_stack_depth() {
-  char probe;
-  if (&probe < g_stack_limit) raise_stack_overflow();
-}

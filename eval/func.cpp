@@ -5,6 +5,7 @@
 #include <cstring>
 #include "core/context.h"
 #include "core/series.h"
+#include "core/stack_depth.h"
 #include "core/symbols.h"
 #include "eval/eval.h"
 

@@ -7,14 +7,14 @@
 #include <string>
 #include "core/calendar.h"
 #include "core/context.h"
+#include "core/equal.h"
 #include "core/error.h"
+#include "core/image.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "eval/eval.h"
 #include "eval/func.h"
-#include "image/image.h"
 #include "loader/mold.h"
-#include "core/equal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Image decoding through stb_image, plus the header-size fallback used when
 // stb_image rejects the data (a truncated download still has its size).
 #include "image/decode.h"
-#include "image/pixels.h"
+#include "core/image.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "image/image.h"
+#include "core/image.h"
 
 // Decodes the bytes; on failure falls back to the size in the header.
 // Returns null when the bytes are not a recognisable image.

@@ -1,10 +1,10 @@
 // The codecs offered to load and save: load tries every file and binary
 // as an image first, save writes image values as PNG.
 #include <string>
+#include "core/load_hooks.h"
+#include "core/port_hooks.h"
 #include "image/decode.h"
 #include "image/png_write.h"
-#include "natives/load_hooks.h"
-#include "natives/port_hooks.h"
 
 bool decode_image_value(const uint8_t* data, size_t n, Value* out) {
   Value v;

@@ -1,7 +1,7 @@
 // The PNG writer: 8-bit RGBA, unfiltered rows, one IDAT chunk.
 #pragma once
 #include <string>
-#include "image/image.h"
+#include "core/image.h"
 
 // The whole PNG file for img in out; false for a missing or empty image or
 // when compression fails.

@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/context.h"
 #include "core/error.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "loader/scan.h"
-#include "natives/native.h"
 #include "platform/fd_io.h"
 
 // Scanner session bounds (loader/scan.cpp): caches that are only valid

@@ -11,18 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/base_encoding.h"
 #include "core/calendar.h"
 #include "core/context.h"
 #include "core/datatypes.h"
 #include "core/error.h"
+#include "core/function.h"
+#include "core/image.h"
 #include "core/series.h"
+#include "core/stack_depth.h"
 #include "core/symbols.h"
-#include "eval/eval.h"
-#include "eval/func.h"
-#include "image/image.h"
-#include "natives/base_encoding.h"
-#include "natives/native.h"
-#include "ports/port_fields.h"
 
 // Struct values are laid out by the foreign-function layer, which supplies
 // the strong definition; until it is linked in, structs mold as an empty

@@ -13,11 +13,11 @@
 #include <locale.h>
 #include <string>
 
+#include "codec/base_encoding.h"
 #include "core/calendar.h"
 #include "core/series.h"
+#include "core/stack_depth.h"
 #include "core/symbols.h"
-#include "eval/eval.h"
-#include "natives/base_encoding.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <strings.h>
 #include <string>
 #include <utility>
-#include "core/datatypes.h"
 #include "core/context.h"
+#include "core/datatypes.h"
+#include "core/image.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "eval/eval.h"
 #include "eval/objects.h"
-#include "image/image.h"
 #include "loader/load.h"
 #include "loader/mold.h"
 #include "natives/arith.h"

@@ -9,18 +9,18 @@
 #include <string_view>
 #include <strings.h>
 #include <gc.h>
+#include "codec/base_encoding.h"
+#include "codec/crc.h"
+#include "codec/deflate.h"
+#include "codec/hmac.h"
+#include "codec/inflate.h"
+#include "codec/md5.h"
+#include "codec/sha1.h"
+#include "codec/text_hash.h"
 #include "core/error.h"
 #include "core/series.h"
 #include "core/symbols.h"
-#include "natives/base_encoding.h"
-#include "natives/crc.h"
-#include "natives/deflate.h"
-#include "natives/hmac.h"
-#include "natives/inflate.h"
-#include "natives/md5.h"
 #include "natives/native.h"
-#include "natives/sha1.h"
-#include "natives/text_hash.h"
 
 namespace {
 

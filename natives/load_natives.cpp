@@ -3,11 +3,11 @@
 // reached through hooks that those layers provide.
 #include <sys/stat.h>
 #include <string>
+#include "core/load_hooks.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "eval/func.h"
 #include "loader/load.h"
-#include "natives/load_hooks.h"
 #include "natives/native.h"
 
 namespace {

@@ -1,9 +1,8 @@
 // make for every datatype but objects and functions (the evaluator builds
 // those and hands everything else here), and make from an example value.
 #include "core/error.h"
+#include "core/image.h"
 #include "core/series.h"
-#include "image/image.h"
-#include "image/pixels.h"
 #include "loader/mold.h"
 #include "natives/arith.h"
 #include "natives/convert.h"

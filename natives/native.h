@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include "core/value.h"
-#include "core/series.h"
-#include "core/symbols.h"
 #include "core/context.h"
 #include "core/error.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "core/value.h"
 
 typedef Value* (*NativeFn)(Value* result, Value* args, int count);
 
@@ -89,8 +89,3 @@ inline Value* ret_int(Value* r, int64_t n) { set_integer(r, n); return r; }
 inline Value* ret_dec(Value* r, double d) { set_decimal(r, d); return r; }
 inline Value* ret_value(Value* r, const Value* v) { *r = *v; return r; }
 Value* ret_string(Value* r, std::string_view s, int type = T_STRING);
-
-// The system object and a field of an object reached by a path of names,
-// such as get_system_field("options/binary-base"); null when missing.
-Value* get_system_field(const char* path);
-Value* object_field(Context* c, const char* name);

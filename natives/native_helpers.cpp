@@ -1,5 +1,5 @@
-// Small shared helpers for native handlers: reading arguments, building
-// results, and reaching fields of the system object.
+// Small shared helpers for native handlers: reading arguments and building
+// results.
 #include <cstring>
 #include <string>
 #include "core/context.h"
@@ -53,22 +53,4 @@ RefArg refinement(const Value* a, int count, const char* name) {
 Value* ret_string(Value* r, std::string_view s, int type) {
   *r = make_string(s, type);
   return r;
-}
-
-Value* object_field(Context* c, const char* name) { return context_get(c, intern_symbol(name)); }
-
-Value* get_system_field(const char* path) {
-  if (!g_root) return nullptr;
-  static const int32_t system_sym = intern_symbol("system");
-  Value* cur = context_get(g_root, system_sym);
-  const char* p = path;
-  while (cur && *p) {
-    if (cur->type != T_OBJECT) return nullptr;
-    const char* slash = std::strchr(p, '/');
-    size_t n = slash ? (size_t)(slash - p) : std::strlen(p);
-    cur = context_get(cur->ctx, intern_symbol(std::string_view(p, n)));
-    p += n;
-    if (*p == '/') p++;
-  }
-  return cur;
 }

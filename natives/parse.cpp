@@ -7,6 +7,7 @@
 #include "core/equal.h"
 #include "core/error.h"
 #include "core/series.h"
+#include "core/stack_depth.h"
 #include "core/symbols.h"
 #include "eval/eval.h"
 #include "natives/compare.h"

@@ -6,14 +6,14 @@
 #include "core/calendar.h"
 #include "core/context.h"
 #include "core/error.h"
+#include "core/image.h"
 #include "core/series.h"
+#include "core/series_hooks.h"
 #include "core/symbols.h"
 #include "eval/func.h"
 #include "eval/objects.h"
-#include "image/pixels.h"
 #include "natives/native.h"
 #include "natives/series_common.h"
-#include "natives/series_hooks.h"
 
 using namespace series_natives;
 

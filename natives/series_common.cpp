@@ -7,8 +7,8 @@
 #include "core/context.h"
 #include "core/equal.h"
 #include "core/error.h"
+#include "core/image.h"
 #include "core/symbols.h"
-#include "image/pixels.h"
 #include "loader/mold.h"
 
 namespace series_natives {

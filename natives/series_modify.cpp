@@ -8,13 +8,13 @@
 #include <vector>
 #include "core/context.h"
 #include "core/error.h"
+#include "core/image.h"
 #include "core/series.h"
+#include "core/series_hooks.h"
 #include "core/symbols.h"
-#include "image/pixels.h"
 #include "loader/mold.h"
 #include "natives/native.h"
 #include "natives/series_common.h"
-#include "natives/series_hooks.h"
 
 using namespace series_natives;
 

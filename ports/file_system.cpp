@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "core/load_hooks.h"
+#include "core/port_hooks.h"
 #include "core/series.h"
 #include "eval/func.h"
 #include "loader/mold.h"
-#include "natives/load_hooks.h"
 #include "natives/native.h"
-#include "natives/port_hooks.h"
 #include "ports/file_io.h"
 #include "ports/file_names.h"
 #include "ports/file_natives.h"

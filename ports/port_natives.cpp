@@ -3,10 +3,10 @@
 // length?, copy and insert reach ports.
 #include <cctype>
 #include <cstring>
+#include "core/port_hooks.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "natives/native.h"
-#include "natives/port_hooks.h"
 #include "ports/port.h"
 #include "ports/port_natives.h"
 

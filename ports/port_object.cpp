@@ -5,24 +5,13 @@
 #include <cstring>
 #include <vector>
 #include "core/context.h"
+#include "core/datatypes.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "loader/mold.h"
 #include "natives/native.h"
 #include "platform/huge_pages.h"
 #include "ports/port.h"
-#include "ports/port_fields.h"
-
-const char* const kPortFieldNames[45] = {
-    "scheme",     "host",          "port-id",        "user",          "pass",
-    "target",     "path",          "proxy",          "access",        "allow",
-    "buffer-size", "limit",        "handler",        "status",        "size",
-    "date",       "url",           "sub-port",       "locals",        "state",
-    "timeout",    "local-ip",      "local-service",  "remote-service", "last-remote-service",
-    "direction",  "key",           "strength",       "algorithm",     "block-chaining",
-    "init-vector", "padding",      "async-modes",    "remote-ip",     "local-port",
-    "remote-port", "backlog",      "device",         "speed",         "data-bits",
-    "parity",     "stop-bits",     "rts-cts",        "user-data",     "awake"};
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <strings.h>
 #include <string>
 #include <vector>
+#include "core/port_hooks.h"
 #include "core/series.h"
 #include "eval/func.h"
 #include "loader/mold.h"
 #include "natives/native.h"
-#include "natives/port_hooks.h"
 #include "ports/file_io.h"
 #include "ports/file_natives.h"
 

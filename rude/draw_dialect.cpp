@@ -8,10 +8,10 @@
 #include <strings.h>
 #include <vector>
 #include "core/context.h"
+#include "core/image.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "eval/eval.h"
-#include "image/pixels.h"
 #include "loader/mold.h"
 #include "natives/native.h"
 #include "rude/aliased.h"

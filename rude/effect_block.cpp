@@ -3,9 +3,9 @@
 // passed over one value at a time.
 #include "rude/effect_block.h"
 #include <strings.h>
+#include "core/image.h"
 #include "core/series.h"
 #include "core/symbols.h"
-#include "image/pixels.h"
 #include "rude/effects.h"
 
 bool word_is(const Value* v, const char* name) {

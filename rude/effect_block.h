@@ -2,8 +2,8 @@
 // face image, and the crop offset found in the same block.
 #pragma once
 #include <cstdint>
+#include "core/image.h"
 #include "core/value.h"
-#include "image/image.h"
 
 // A processed copy of img when the block holds at least one pixel-effect
 // word, else null (the caller keeps the image as it is).

@@ -3,7 +3,7 @@
 // natives. All work in place on an image the caller owns.
 #pragma once
 #include <cstdint>
-#include "image/image.h"
+#include "core/image.h"
 
 void effect_flip(ImageBuf* img, bool left_right, bool top_bottom);
 // Clockwise quarter turns for n degrees: n normalised to 0..359, then the

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include "core/context.h"
+#include "core/image.h"
 #include "core/series.h"
 #include "eval/eval.h"
-#include "image/pixels.h"
 #include "natives/convert.h"
 #include "natives/native.h"
 #include "rude/draw_dialect.h"

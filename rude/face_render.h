@@ -2,8 +2,8 @@
 // its pixel effects, draw block, edge, text and sub-faces, composited in
 // that order.
 #pragma once
+#include "core/image.h"
 #include "core/value.h"
-#include "image/image.h"
 
 // The face as a new image, or null for a non-object or past the depth limit.
 ImageBuf* face_to_image(const Value* face, int depth = 0);

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "image/image.h"
+#include "core/image.h"
 
 struct Rgb { uint8_t r, g, b; };
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "core/image.h"
 #include "image/decode.h"
-#include "image/pixels.h"
 #include "image/png_write.h"
 
 #pragma GCC diagnostic push

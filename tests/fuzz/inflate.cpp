@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "natives/inflate.h"
+#include "codec/inflate.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "core/collector.h"
 #include "core/error.h"
 #include "core/series.h"
+#include "core/stack_depth.h"
 #include "loader/load.h"
 #include "loader/mold.h"
 
-void set_stack_limit(char* base, size_t usable);  // eval/eval.cpp
 
 namespace {
 

@@ -2,7 +2,7 @@
 // their lenient edges; random round trips are in codecs_diff_test.
 #include <gtest/gtest.h>
 #include <string>
-#include "natives/base_encoding.h"
+#include "codec/base_encoding.h"
 
 namespace {
 

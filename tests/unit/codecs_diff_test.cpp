@@ -11,15 +11,15 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "codec/base_encoding.h"
+#include "codec/crc.h"
+#include "codec/deflate.h"
+#include "codec/hmac.h"
+#include "codec/inflate.h"
+#include "codec/md5.h"
+#include "codec/sha1.h"
+#include "codec/text_hash.h"
 #include "core/calendar.h"
-#include "natives/base_encoding.h"
-#include "natives/crc.h"
-#include "natives/deflate.h"
-#include "natives/hmac.h"
-#include "natives/inflate.h"
-#include "natives/md5.h"
-#include "natives/sha1.h"
-#include "natives/text_hash.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
-#include "natives/crc.h"
-#include "natives/hmac.h"
-#include "natives/md5.h"
-#include "natives/sha1.h"
-#include "natives/text_hash.h"
+#include "codec/crc.h"
+#include "codec/hmac.h"
+#include "codec/md5.h"
+#include "codec/sha1.h"
+#include "codec/text_hash.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // results can be worked out by hand.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "image/pixels.h"
+#include "core/image.h"
 #include "rude/effects.h"
 
 namespace {

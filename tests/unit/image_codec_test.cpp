@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "core/image.h"
 #include "image/decode.h"
-#include "image/pixels.h"
 #include "image/png_write.h"
 
 namespace {

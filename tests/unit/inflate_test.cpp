@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "natives/deflate.h"
-#include "natives/inflate.h"
+#include "codec/deflate.h"
+#include "codec/inflate.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include "core/calendar.h"
 #include "core/context.h"
 #include "core/error.h"
+#include "core/image.h"
 #include "core/series.h"
+#include "core/stack_depth.h"
 #include "core/symbols.h"
 #include "eval/func.h"
-#include "image/image.h"
 #include "loader/load.h"
 #include "loader/mold.h"
 
-void set_stack_limit(char* base, size_t usable);  // eval/eval.cpp
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "image/pixels.h"
+#include "core/image.h"
 #include "rude/aliased.h"
 #include "rude/curves.h"
 #include "rude/draw_state.h"

@@ -13,12 +13,12 @@
 #include "core/context.h"
 #include "core/error.h"
 #include "core/series.h"
+#include "core/stack_depth.h"
 #include "core/symbols.h"
 #include "loader/load.h"
 #include "loader/mold.h"
 #include "loader/scan.h"
 
-void set_stack_limit(char* base, size_t usable);  // eval/eval.cpp
 
 namespace {
 

@@ -1,6 +1,6 @@
 // MD5 (RFC 1321): the compression function fully unrolled, since checksum
 // over large binaries spends all its time here.
-#include "natives/md5.h"
+#include "codec/md5.h"
 #include <cstring>
 
 namespace {

@@ -1,5 +1,6 @@
 // Diagnostics switched on by environment variables: where an error was
-// raised (QX_TRACE) and the evaluation position they read.
+// raised (QX_TRACE) and the evaluation position they read. The evaluator
+// keeps the position and defines the writers; raising an error calls them.
 #pragma once
 #include <cstdint>
 

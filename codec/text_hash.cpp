@@ -1,7 +1,7 @@
 // Case-insensitive hash behind checksum /hash: equal texts that differ only
 // in letter case (ASCII or Latin-1) hash alike, so the value can index a
 // case-insensitive table.
-#include "natives/text_hash.h"
+#include "codec/text_hash.h"
 
 namespace {
 

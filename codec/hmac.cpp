@@ -1,9 +1,9 @@
 // HMAC (RFC 2104) with a 64-byte block for both digests: keys longer than a
 // block are hashed first, then H((K ^ opad) || H((K ^ ipad) || data)).
-#include "natives/hmac.h"
+#include "codec/hmac.h"
 #include <cstring>
-#include "natives/md5.h"
-#include "natives/sha1.h"
+#include "codec/md5.h"
+#include "codec/sha1.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The 24-bit CRC and the Internet checksum behind checksum's default and
 // /tcp modes.
-#include "natives/crc.h"
+#include "codec/crc.h"
 #include <cstring>
 
 namespace {

@@ -1,7 +1,7 @@
 // Base 2/16/64 encoders and decoders, percent-decoding and hex formatting.
 // Decoders never fail: characters they cannot use are skipped or count as
 // zero, so any text decodes to some bytes.
-#include "natives/base_encoding.h"
+#include "codec/base_encoding.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 // The image record: allocation of blank images and the cell constructor.
 // Pixel buffers hold no references, so they come from the atomic heap and
 // are never scanned by the collector.
-#include "image/image.h"
-#include "image/pixels.h"
+#include "core/image.h"
 #include <gc.h>
 #include <cstring>
 

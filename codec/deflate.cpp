@@ -1,7 +1,7 @@
 // The compressed-binary format written by compress: one zlib stream made in a
 // single deflate call into a buffer of zlib's worst-case size, then the
 // uncompressed length (low 32 bits) as a little-endian trailer.
-#include "natives/deflate.h"
+#include "codec/deflate.h"
 #include <climits>
 #include <zlib.h>
 

@@ -8,7 +8,7 @@
 // moment a decode step consumes any of them the stream was truncated and
 // decoding fails. Output is written only below the buffer's capacity, which
 // is kept at least one maximal match (plus the 8-byte copy overrun) ahead.
-#include "natives/inflate.h"
+#include "codec/inflate.h"
 #include <cstdlib>
 #include <cstring>
 #include <memory>

@@ -1,7 +1,7 @@
 // SHA-1 (FIPS 180-4). Processors with the SHA extensions get a path built on
 // them, chosen once at run time; it is several times faster than the
 // portable rounds, which matters when checksumming large binaries.
-#include "natives/sha1.h"
+#include "codec/sha1.h"
 #include <cstring>
 #include <utility>
 

@@ -3,8 +3,8 @@
 // links, and the series natives then treat the values as plain objects.
 // Each hook returns false when it did not handle the value.
 #pragma once
+#include "core/port_hooks.h"
 #include "core/value.h"
-#include "natives/port_hooks.h"
 
 // first ... third of a struct! value: element n (0, 1 or 2).
 bool struct_element(const Value* st, int n, Value* out) __attribute__((weak));

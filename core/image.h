@@ -1,8 +1,21 @@
-// Image helpers beyond the shared record: checked allocation, copies and
-// the per-pixel access that paths, pick, poke and conversions share.
+// The image record shared by every producer and consumer of images:
+// width, height and 4 bytes per pixel (red, green, blue, transparency;
+// 0 is opaque, 255 fully transparent), rows top to bottom. Beside it, the
+// checked allocation, copies and per-pixel access that paths, pick, poke,
+// conversions and the codecs share.
 #pragma once
 #include <cstdint>
-#include "image/image.h"
+#include "core/value.h"
+
+struct ImageBuf {
+  int32_t w;
+  int32_t h;
+  uint8_t* px;  // w * h * 4 bytes, collector-allocated (atomic), may be null
+};
+
+// A new image; sizes below 1 become 1; all pixel bytes zero.
+ImageBuf* new_image(int32_t w, int32_t h);
+void set_image(Value* v, ImageBuf* img, int32_t pos = 0);
 
 // Largest pixel buffer any image may have (16384 x 16384); bigger requests
 // fail instead of exhausting memory.

@@ -32,6 +32,7 @@
   X(file_natives_family)         \
   X(image_natives_family)        \
   X(draw_natives_family)         \
+  X(ffi_natives_family)          \
   X(pending_natives_family)
 FAMILIES(FAMILY)
 #undef FAMILY

@@ -5,6 +5,7 @@
 #include <cstring>
 #include "core/context.h"
 #include "core/error.h"
+#include "core/ffi_hooks.h"
 #include "core/series.h"
 #include "core/stack_depth.h"
 #include "core/symbols.h"
@@ -196,7 +197,11 @@ void call_native(Value* out, Func* f, Value* slots, int count) {
 }
 
 void call_function(Value* out, Func* f, Value* slots, int count) {
-  if (f->routine) { raise_error("native-not-implemented", f->name >= 0 ? symbol_text(f->name) : "?"); }
+  if (f->routine) {
+    if (!call_routine) raise_error("native-not-implemented", f->name >= 0 ? symbol_text(f->name) : "?");
+    call_routine(out, f, slots, count);
+    return;
+  }
   if (count > kMaxPassedSlots) count = kMaxPassedSlots;
   if (f->native) {
     call_native(out, f, slots, count);

@@ -9,6 +9,7 @@
 #include "core/context.h"
 #include "core/equal.h"
 #include "core/error.h"
+#include "core/ffi_hooks.h"
 #include "core/image.h"
 #include "core/series.h"
 #include "core/symbols.h"
@@ -148,6 +149,11 @@ bool select_step(Value* cur, Value** holder, const Value* sel, Series* path, int
       *cur = *cell;
       return false;
     }
+    case T_STRUCT:
+      if (!is_any_word(sel->type)) raise_error("invalid-path", "path");
+      if (!struct_get_field(cur, sel->word.sym, cur)) raise_error("no-field", symbol_text(sel->word.sym));
+      *holder = nullptr;
+      return false;
     case T_FILE: case T_URL: case T_EMAIL:
       extend_file(cur, cur, sel);
       *holder = nullptr;
@@ -254,6 +260,9 @@ void eval_get_path(Value* out, const Value* pathv) {
       Value* cell = context_get(cur.ctx, sel.word.sym);
       if (cell) cur = *cell;
       else set_none(&cur);
+    } else if (cur.type == T_STRUCT && is_any_word(sel.type)) {
+      Value field;
+      if (struct_get_field(&cur, sel.word.sym, &field)) cur = field;
     } else if (cur.type == T_BLOCK && sel.type == T_INTEGER) {
       if (sel.i >= 1 && sel.i <= value_len(&cur)) cur = cur.ser->cells[cur.pos + sel.i - 1];
     } else if (cur.type == T_BLOCK && is_any_word(sel.type)) {
@@ -365,6 +374,10 @@ void assign_into(Value* container, Value* holder, const Value* key, const Value*
     case T_DATE:
       if (holder && holder->type == T_DATE) set_date_part(holder, key, v);
       return;
+    case T_STRUCT:
+      if (!is_any_word(key->type)) raise_error("no-field", "?");
+      if (!struct_set_field(container, key->word.sym, v)) raise_error("no-field", symbol_text(key->word.sym));
+      return;
     default:
       return;
   }
@@ -381,10 +394,17 @@ void eval_set_path(Value* out, const Value* pathv, Series* blk, int32_t& idx) {
   Value* holder;
   first_value(&cur, path, true, &holder);
   int32_t last = path->len - 1;
-  for (int32_t at = 1; at < last && cur.type == T_OBJECT; at++) {
+  // Objects, and structs reached through their struct fields, are walked
+  // down to the container of the last element.
+  for (int32_t at = 1; at < last && (cur.type == T_OBJECT || cur.type == T_STRUCT); at++) {
     Value sel;
     prepare_selector(&sel, &path->cells[at]);
     if (!is_any_word(sel.type)) raise_error("no-field", "?");
+    if (cur.type == T_STRUCT) {
+      if (!struct_get_field(&cur, sel.word.sym, &cur)) raise_error("no-field", symbol_text(sel.word.sym));
+      holder = nullptr;
+      continue;
+    }
     Value* cell = context_get(cur.ctx, sel.word.sym);
     if (!cell) raise_error("no-field", symbol_text(sel.word.sym));
     holder = cell;

@@ -30,7 +30,6 @@ const NativeRow rows[] = {
     {"script?", "value", n_pending},
     {"input?", "", n_pending},
     {"connected?", "", n_pending},
-    {"free", "value", n_pending},
     {"request-file", "/title title-line /file name /filter filt /keep /only /path /save", n_pending},
     {"local-request-file", "parms", n_pending},
     {"alert", "message", n_pending},

@@ -43,6 +43,9 @@ def parse_session(path):
 
 def run(cmd, cwd, stdin_text, env_extra, timeout=60):
     env = dict(os.environ)
+    # Fixtures built with the executable (such as the shared library the
+    # foreign-function tests call) are found through this.
+    env["KELVO_BUILD_DIR"] = os.path.dirname(os.path.abspath(cmd[0]))
     env.update(env_extra)
     p = subprocess.run(cmd, cwd=cwd, input=stdin_text.encode("latin-1"), stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT, env=env, timeout=timeout)

@@ -1,0 +1,42 @@
+// read, write, dir? and load of urls: each url goes to the client of its
+// scheme, and every scheme no other client claims to the web client.
+#include "ports/url_clients.h"
+#include <string>
+#include "core/series.h"
+#include "natives/load_hooks.h"
+#include "natives/port_hooks.h"
+#include "ports/port.h"
+
+namespace {
+
+bool has_scheme(std::string_view url, std::string_view scheme) {
+  if (url.size() < scheme.size()) return false;
+  for (size_t i = 0; i < scheme.size(); i++)
+    if (std::tolower((unsigned char)url[i]) != scheme[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool url_read(const Value* url, Value* out, bool binary, bool lines, int64_t) {
+  std::string_view text = value_bytes(url);
+  ReadMode mode{binary, lines && !binary};
+  bool ok = false;
+  if (has_scheme(text, "dns://")) ok = dns_read && dns_read(text.substr(6), out);
+  else if (has_scheme(text, "ftp://") || has_scheme(text, "pop://") || has_scheme(text, "imap://")) ok = false;
+  else if (Series* body = web_get(text)) {
+    deliver_series(out, body, mode.lines, mode.binary);
+    ok = true;
+  }
+  if (!ok) set_none(out);
+  return true;
+}
+
+// load takes what read gives, when that is text.
+bool fetch_url_text(const Value* url, std::string& out) {
+  Value got;
+  url_read(url, &got, false, false, -1);
+  if (got.type != T_STRING) return false;
+  out.assign(value_bytes(&got));
+  return true;
+}

@@ -1,0 +1,18 @@
+// The protocol clients that read and write urls, and the hook through which
+// the socket layer answers dns:// reads. Each read gives its result value
+// and false on any failure; none of them raises an error.
+#pragma once
+#include <string_view>
+#include "core/value.h"
+
+// The body of a GET, or null on failure or an empty body.
+Series* web_get(std::string_view url);
+
+// How a read delivers bytes.
+struct ReadMode {
+  bool binary = false;
+  bool lines = false;
+};
+
+// read of a dns:// url: the text after the scheme.
+bool dns_read(std::string_view host, Value* out) __attribute__((weak));

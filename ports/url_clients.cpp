@@ -3,8 +3,8 @@
 #include "ports/url_clients.h"
 #include <string>
 #include "core/series.h"
-#include "natives/load_hooks.h"
-#include "natives/port_hooks.h"
+#include "core/load_hooks.h"
+#include "core/port_hooks.h"
 #include "ports/port.h"
 
 namespace {

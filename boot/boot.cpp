@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "boot/resources.h"
+#include "boot/version.h"
 #include "core/context.h"
 #include "core/error.h"
 #include "core/series.h"
@@ -15,9 +16,6 @@
 #include "loader/load.h"
 #include "natives/convert.h"
 #include "natives/native.h"
-
-extern int g_do_native_row;
-extern int g_make_native_row;
 
 namespace {
 
@@ -37,45 +35,21 @@ const DatatypeWord kDatatypeWords[] = {
     {"get-path!", 36}, {"action!", 25}, {"routine!", 39}, {"vector!", 33}, {"end!", 0}, {"unset!", 1},
     {"op!", 26}, {"date!", 30}, {"any-block!", 10}, {"any-function!", 24}};
 
-struct Operator {
-  const char* op;
-  const char* native;
-};
-const Operator kOperators[] = {
-    {"+", "add"}, {"-", "subtract"}, {"*", "multiply"}, {"/", "divide"}, {"**", "power"},
-    {"//", "remainder"}, {"=", "equal?"}, {"<>", "not-equal?"}, {"<", "lesser?"}, {">", "greater?"},
-    {"<=", "lesser-or-equal?"}, {">=", "greater-or-equal?"}, {"and", "and~"}, {"or", "or~"}, {"xor", "xor~"}};
-
 void set_root(const char* name, const Value* v) { context_set(g_root, intern_symbol(name), v); }
 
 Value* root_value(const char* name) { return context_get(g_root, intern_symbol(name)); }
 
-void register_native(int row) {
-  const NativeRow& r = native_row(row);
-  Value spec = load_text(r.spec ? r.spec : "");
-  Func* f = make_native_record(&spec, row);
-  f->name = intern_symbol(r.name);
+void register_native(const NativeRow* r) {
+  Value spec = load_text(r->spec ? r->spec : "");
+  Func* f = make_native_record(&spec, r);
+  f->name = intern_symbol(r->name);
   Value v;
   set_func_value(&v, f);
-  set_root(r.name, &v);
+  set_root(r->name, &v);
 }
 
 void reregister(const char* name) {
-  int row = find_native(name);
-  if (row >= 0) register_native(row);
-}
-
-void register_operator(const char* op, const char* native) {
-  int row = find_native(native);
-  if (row < 0) return;
-  Value spec = load_text(native_row(row).spec ? native_row(row).spec : "");
-  Func* f = make_native_record(&spec, row);
-  f->infix = true;
-  f->name = intern_symbol(op);
-  mark_symbol_infix(f->name);
-  Value v;
-  set_func_value(&v, f);
-  set_root(op, &v);
+  if (const NativeRow* r = find_native(name)) register_native(r);
 }
 
 void set_constants() {
@@ -109,11 +83,18 @@ Context* new_object_context(Context* parent) {
 
 void obj_set(Context* c, const char* name, const Value* v) { context_set(c, intern_symbol(name), v); }
 
+// The first parts numbers of the version as a tuple.
+Value version_tuple(int parts) {
+  Value full = load_text(kVersion).ser->cells[0];
+  Value v;
+  set_tuple(&v, full.bytes, parts < full.extra ? parts : full.extra);
+  return v;
+}
+
 void make_initial_system() {
   Context* sys = new_object_context(g_root);
   Value v;
-  uint8_t version[] = {2, 7, 8};
-  set_tuple(&v, version, 3); obj_set(sys, "version", &v);
+  v = version_tuple(3); obj_set(sys, "version", &v);
   v = make_word("core"); obj_set(sys, "product", &v);
   uint8_t platform[] = {0, 3, 1};
   set_tuple(&v, platform, 3); obj_set(sys, "platform", &v);
@@ -164,10 +145,9 @@ void complete_system() {
   }
   set_object(&v, options); obj_set(sys, "options", &v);
 
-  v = load_text("2.7.8.3.1").ser->cells[0]; obj_set(sys, "version", &v);
-  uint8_t core[] = {2, 7, 8};
-  set_tuple(&v, core, 3); obj_set(sys, "core", &v);
-  v = load_text("1-Jan-2011/16:39:07-8:00").ser->cells[0]; obj_set(sys, "build", &v);
+  v = version_tuple(5); obj_set(sys, "version", &v);
+  v = version_tuple(3); obj_set(sys, "core", &v);
+  v = load_text(kBuildDate).ser->cells[0]; obj_set(sys, "build", &v);
   v = make_word("Rude"); obj_set(sys, "product", &v);
 }
 
@@ -252,13 +232,11 @@ void boot_interpreter() {
   g_root = new_context(nullptr, 1024);
   g_current = g_root;
   set_none(&g_return_slot);
-  g_do_native_row = find_native("do");
-  g_make_native_row = find_native("make");
 
-  // A name that occurs in more than one row is the first row's.
-  for (int row = 0; row < native_count(); row++)
-    if (find_native(native_row(row).name) == row) register_native(row);
-  for (const Operator& op : kOperators) register_operator(op.op, op.native);
+  // A name that occurs in more than one row is the first row's. The infix
+  // operators are bound by the boot spec block, which lists them once.
+  for (int i = 0; i < native_count(); i++)
+    if (find_native(native_row(i).name) == &native_row(i)) register_native(&native_row(i));
   Value v;
   for (const DatatypeWord& d : kDatatypeWords) {
     set_datatype(&v, d.code);

@@ -1,6 +1,7 @@
 // The console loop and the command line: banner, options, running a script
 // or a --do text under the console trap, and the interactive prompt.
 #include "boot/console.h"
+#include "boot/version.h"
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +21,6 @@
 #endif
 
 namespace {
-
-const char* kVersion = "2.7.8.3.1";
-const char* kBuildTag = "divo22-2026-11-14";
 
 // Evaluates a block under the console trap; an error is reported and the
 // result becomes none. The exit signal is cleared afterwards so a stray

@@ -1,9 +1,49 @@
 // Function records: the one structure behind user functions, natives,
-// actions, infix operators and routines. The evaluator fills and calls
-// them; the molder and the natives read them.
+// actions, infix operators and routines, and the native table row a native
+// record runs. The evaluator fills and calls them; the molder and the
+// natives read them.
 #pragma once
 #include <cstdint>
+#include <string_view>
 #include "core/value.h"
+
+// A native handler: called as handler(result, slots, count), it fills
+// *result and returns it. Slots hold the plain arguments, then for each
+// refinement its flag slot (true or none) followed by that refinement's
+// arguments, in the layout of the native's spec.
+typedef Value* (*NativeFn)(Value* result, Value* args, int count);
+
+// What the evaluator does with a native besides calling its handler. The
+// integer kinds let an infix operator on two integers be computed in place
+// when the result is certain to be the handler's; do and make gather their
+// arguments in their own way.
+enum NativeKind : uint8_t {
+  NATIVE_PLAIN = 0,
+  NATIVE_DO,
+  NATIVE_MAKE,
+  NATIVE_INT_ADD,
+  NATIVE_INT_SUBTRACT,
+  NATIVE_INT_MULTIPLY,
+  NATIVE_INT_REMAINDER,
+  NATIVE_INT_EQUAL,
+  NATIVE_INT_NOT_EQUAL,
+  NATIVE_INT_LESSER,
+  NATIVE_INT_GREATER,
+  NATIVE_INT_LESSER_OR_EQUAL,
+  NATIVE_INT_GREATER_OR_EQUAL,
+};
+
+// One row of the native table (natives/table.cpp).
+struct NativeRow {
+  const char* name;
+  const char* spec;  // used when the boot spec block does not define the native
+  NativeFn fn;
+  NativeKind kind = NATIVE_PLAIN;
+};
+
+// The first row of the native table named exactly name, or null. Defined
+// with the table; the evaluator uses it to resolve `name: native [...]`.
+const NativeRow* find_native(std::string_view name);
 
 enum ParamKind : uint8_t { P_NORMAL = 0, P_LITERAL = 1, P_GET = 2 };
 
@@ -37,9 +77,7 @@ struct Func {
   // language, which must behave like the natives they stand for.
   bool pass_return;
   bool transparent;
-  int32_t native_index; // row of the native table, -1 when unresolved
-  void* handler;        // the row's handler, cached on the first call
-  int8_t fast_op;       // integer fast path of an infix operator (eval.cpp); 0 until known
+  const NativeRow* row;  // a native's table row, null while unresolved
   void* routine_data;
   int16_t nargs;
   int16_t nrefs;

@@ -12,11 +12,8 @@
 #include "core/trace.h"
 #include "eval/eval.h"
 #include "eval/func.h"
-#include "natives/native.h"
 
 Func* g_current_native = nullptr;
-int g_do_native_row = -1;
-int g_make_native_row = -1;
 
 static const int kMaxPassedSlots = 500;
 
@@ -110,9 +107,9 @@ void gather_make(Value* out, Func* f, Series* blk, int32_t& idx) {
 }  // namespace
 
 void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending, const int32_t* pending) {
-  if (f->native && !f->infix && npending == 0) {
-    if (f->native_index == g_do_native_row && g_do_native_row >= 0) { gather_do(out, f, blk, idx); return; }
-    if (f->native_index == g_make_native_row && g_make_native_row >= 0) { gather_make(out, f, blk, idx); return; }
+  if (f->native && !f->infix && npending == 0 && f->row) {
+    if (f->row->kind == NATIVE_DO) { gather_do(out, f, blk, idx); return; }
+    if (f->row->kind == NATIVE_MAKE) { gather_make(out, f, blk, idx); return; }
   }
   int n = f->nslots;
   // Most functions take a few slots: a fixed buffer avoids a dynamic
@@ -185,15 +182,12 @@ struct FrameRestore {
 }
 
 void call_native(Value* out, Func* f, Value* slots, int count) {
-  if (!f->handler) {
-    if (f->native_index < 0) raise_error("native-not-implemented", f->name >= 0 ? symbol_text(f->name) : "?");
-    f->handler = (void*)native_row(f->native_index).fn;
-  }
+  if (!f->row) raise_error("native-not-implemented", f->name >= 0 ? symbol_text(f->name) : "?");
   Func* saved = g_current_native;
   g_current_native = f;
   struct Restore { Func* s; ~Restore() { g_current_native = s; } } restore{saved};
   set_none(out);
-  ((NativeFn)f->handler)(out, slots, count);
+  f->row->fn(out, slots, count);
 }
 
 void call_function(Value* out, Func* f, Value* slots, int count) {

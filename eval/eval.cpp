@@ -14,7 +14,6 @@
 #include "eval/func.h"
 #include "eval/path.h"
 #include "loader/mold.h"
-#include "natives/native.h"
 
 int g_exit_signal = 0;
 Value g_return_slot;
@@ -74,10 +73,9 @@ Value* lookup_word(const Value* word) { return lookup_word_inline(word); }
 // Names an unnamed function or resolves an unresolved native by the word
 // it is first assigned to.
 static void name_on_assignment(int32_t sym, const Value* v) {
-  if (v->type == T_NATIVE && v->fn->native_index < 0) {
-    int row = find_native(symbol_text(sym));
-    if (row >= 0) {
-      v->fn->native_index = row;
+  if (v->type == T_NATIVE && !v->fn->row) {
+    if (const NativeRow* row = find_native(symbol_text(sym))) {
+      v->fn->row = row;
       v->fn->name = sym;
     }
   } else if (v->type == T_FUNCTION && v->fn->name < 0) {
@@ -241,36 +239,21 @@ static inline Func* infix_at(Series* blk, int32_t idx) {
 
 // Operators on two integers are computed in place when the result is
 // certain to be what the native gives; anything else (other types,
-// overflow) goes to the native.
-enum FastOp : int8_t { FAST_UNKNOWN = 0, FAST_NONE, FAST_ADD, FAST_SUB, FAST_MUL, FAST_LT, FAST_GT, FAST_LE, FAST_GE,
-                       FAST_EQ, FAST_NE, FAST_REM };
-
-static int8_t fast_op_of(Func* op) {
-  if (op->fast_op != FAST_UNKNOWN) return op->fast_op;
-  static const struct { const char* name; FastOp op; } kOps[] = {
-      {"add", FAST_ADD}, {"subtract", FAST_SUB}, {"multiply", FAST_MUL}, {"lesser?", FAST_LT},
-      {"greater?", FAST_GT}, {"lesser-or-equal?", FAST_LE}, {"greater-or-equal?", FAST_GE},
-      {"equal?", FAST_EQ}, {"not-equal?", FAST_NE}, {"remainder", FAST_REM}};
-  op->fast_op = FAST_NONE;
-  if (op->native_index >= 0)
-    for (auto& k : kOps)
-      if (!strcmp(native_row(op->native_index).name, k.name)) op->fast_op = k.op;
-  return op->fast_op;
-}
-
-static inline bool fast_integer_op(Value* out, int8_t op, int64_t a, int64_t b) {
+// overflow) goes to the native. The native's table row says which
+// operation it is.
+static inline bool fast_integer_op(Value* out, const Func* op, int64_t a, int64_t b) {
   int64_t r;
-  switch (op) {
-    case FAST_ADD: if (__builtin_add_overflow(a, b, &r)) return false; set_integer(out, r); return true;
-    case FAST_SUB: if (__builtin_sub_overflow(a, b, &r)) return false; set_integer(out, r); return true;
-    case FAST_MUL: if (__builtin_mul_overflow(a, b, &r)) return false; set_integer(out, r); return true;
-    case FAST_LT: set_logic(out, a < b); return true;
-    case FAST_GT: set_logic(out, a > b); return true;
-    case FAST_LE: set_logic(out, a <= b); return true;
-    case FAST_GE: set_logic(out, a >= b); return true;
-    case FAST_EQ: set_logic(out, a == b); return true;
-    case FAST_NE: set_logic(out, a != b); return true;
-    case FAST_REM: if (b == 0 || b == -1) return false; set_integer(out, a % b); return true;
+  switch (op->row ? op->row->kind : NATIVE_PLAIN) {
+    case NATIVE_INT_ADD: if (__builtin_add_overflow(a, b, &r)) return false; set_integer(out, r); return true;
+    case NATIVE_INT_SUBTRACT: if (__builtin_sub_overflow(a, b, &r)) return false; set_integer(out, r); return true;
+    case NATIVE_INT_MULTIPLY: if (__builtin_mul_overflow(a, b, &r)) return false; set_integer(out, r); return true;
+    case NATIVE_INT_LESSER: set_logic(out, a < b); return true;
+    case NATIVE_INT_GREATER: set_logic(out, a > b); return true;
+    case NATIVE_INT_LESSER_OR_EQUAL: set_logic(out, a <= b); return true;
+    case NATIVE_INT_GREATER_OR_EQUAL: set_logic(out, a >= b); return true;
+    case NATIVE_INT_EQUAL: set_logic(out, a == b); return true;
+    case NATIVE_INT_NOT_EQUAL: set_logic(out, a != b); return true;
+    case NATIVE_INT_REMAINDER: if (b == 0 || b == -1) return false; set_integer(out, a % b); return true;
     default: return false;
   }
 }
@@ -283,7 +266,7 @@ void do_next(Value* out, Series* blk, int32_t& idx) {
     args[0] = *out;
     eval_value_inline(&args[1], blk, idx);
     if (args[0].type == T_INTEGER && args[1].type == T_INTEGER &&
-        fast_integer_op(out, fast_op_of(op), args[0].i, args[1].i))
+        fast_integer_op(out, op, args[0].i, args[1].i))
       continue;
     call_native(out, op, args, 2);
   }

@@ -29,6 +29,9 @@ Value* lookup_in_chain(Context* start, int32_t sym);
 // Assigns like a set-word does.
 void set_word_value(const Value* word, const Value* v);
 
+// The record of the native whose handler is running (its refinement layout).
+extern Func* g_current_native;
+
 // Gathers arguments for f from blk at idx and calls it.
 void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending, const int32_t* pending);
 // Calls a native (not a routine) with ready argument slots.

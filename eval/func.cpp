@@ -83,7 +83,6 @@ static Func* new_func() {
   std::memset(f, 0, sizeof(Func));
   f->refs = 1;
   f->name = -1;
-  f->native_index = -1;
   return f;
 }
 
@@ -128,10 +127,10 @@ Func* make_function(const Value* spec, const Value* body) {
   return f;
 }
 
-Func* make_native_record(const Value* spec, int32_t native_index) {
+Func* make_native_record(const Value* spec, const NativeRow* row) {
   Func* f = new_func();
   f->native = true;
-  f->native_index = native_index;
+  f->row = row;
   f->spec = *spec;
   f->body = make_block(1);
   read_spec(f, spec);

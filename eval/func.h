@@ -8,8 +8,9 @@
 void read_spec(Func* f, const Value* spec);
 // A new user function from spec and body; binds the body to its context.
 Func* make_function(const Value* spec, const Value* body);
-// A new native record (native index unresolved) from a spec block.
-Func* make_native_record(const Value* spec, int32_t native_index);
+// A new native record running row (null: resolved later by the word it is
+// assigned to) from a spec block.
+Func* make_native_record(const Value* spec, const NativeRow* row);
 Func* copy_func(const Func* f);
 // Slot index of the refinement spelled exactly name, or -1.
 int find_refinement_slot(const Func* f, const char* name);

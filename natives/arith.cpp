@@ -3,8 +3,8 @@
 // arith_dates.cpp. This file also holds the family's native table.
 #include "natives/arith.h"
 #include <cmath>
-#include "core/datatypes.h"
 #include "core/context.h"
+#include "core/datatypes.h"
 #include "core/error.h"
 #include "core/symbols.h"
 #include "natives/arith_natives.h"
@@ -263,11 +263,11 @@ Value* n_absolute(Value* r, Value* a, int) {
 }
 
 const NativeRow rows[] = {
-    {"add", "value1 value2", n_arith<OP_ADD>},
-    {"subtract", "value1 value2", n_arith<OP_SUBTRACT>},
-    {"multiply", "value1 value2", n_arith<OP_MULTIPLY>},
+    {"add", "value1 value2", n_arith<OP_ADD>, NATIVE_INT_ADD},
+    {"subtract", "value1 value2", n_arith<OP_SUBTRACT>, NATIVE_INT_SUBTRACT},
+    {"multiply", "value1 value2", n_arith<OP_MULTIPLY>, NATIVE_INT_MULTIPLY},
     {"divide", "value1 value2", n_arith<OP_DIVIDE>},
-    {"remainder", "value1 value2", n_arith<OP_REMAINDER>},
+    {"remainder", "value1 value2", n_arith<OP_REMAINDER>, NATIVE_INT_REMAINDER},
     {"power", "number exponent", n_arith<OP_POWER>},
     {"negate", "value", n_negate},
     {"absolute", "value", n_absolute},
@@ -292,12 +292,12 @@ const NativeRow rows[] = {
     {"zero?", "number", native_zero_q},
     {"positive?", "number", native_positive_q},
     {"negative?", "number", native_negative_q},
-    {"equal?", "value1 value2", native_equal_q},
-    {"not-equal?", "value1 value2", native_not_equal_q},
-    {"lesser?", "value1 value2", native_lesser_q},
-    {"greater?", "value1 value2", native_greater_q},
-    {"lesser-or-equal?", "value1 value2", native_lesser_or_equal_q},
-    {"greater-or-equal?", "value1 value2", native_greater_or_equal_q},
+    {"equal?", "value1 value2", native_equal_q, NATIVE_INT_EQUAL},
+    {"not-equal?", "value1 value2", native_not_equal_q, NATIVE_INT_NOT_EQUAL},
+    {"lesser?", "value1 value2", native_lesser_q, NATIVE_INT_LESSER},
+    {"greater?", "value1 value2", native_greater_q, NATIVE_INT_GREATER},
+    {"lesser-or-equal?", "value1 value2", native_lesser_or_equal_q, NATIVE_INT_LESSER_OR_EQUAL},
+    {"greater-or-equal?", "value1 value2", native_greater_or_equal_q, NATIVE_INT_GREATER_OR_EQUAL},
     {"same?", "value1 value2", native_same_q},
     {"strict-equal?", "value1 value2", native_strict_equal_q},
     {"strict-not-equal?", "value1 value2", native_strict_not_equal_q},

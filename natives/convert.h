@@ -53,6 +53,10 @@ inline bool bitset_has(const Value* bits, uint8_t c) {
   return s && (c >> 3) < s->len && ((s->bytes[c >> 3] >> (c & 7)) & 1);
 }
 
+// make for every datatype but objects and functions (natives/make.cpp),
+// which make_objects.cpp hands everything else to.
+Value* make_datatype_value(Value* r, Value* a, int count);
+
 // Handlers of the conversion family defined outside convert.cpp.
 Value* native_charset(Value* r, Value* a, int count);
 Value* native_complement(Value* r, Value* a, int count);

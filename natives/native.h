@@ -1,30 +1,21 @@
-// What every native handler needs: the handler signature, the table row,
-// and small helpers to read argument slots and build results.
-//
-// A handler is called as handler(result, slots, count): slots hold the plain
-// arguments, then for each refinement its flag slot (true or none) followed
-// by that refinement's arguments, in the layout of the native's spec. The
-// handler fills *result (and returns it).
+// What every native handler needs: the table row and family, and small
+// helpers to read argument slots and build results. The handler signature
+// and the row itself are in core/function.h, since the evaluator calls
+// them; natives/table.cpp lists the families.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include "core/context.h"
 #include "core/error.h"
+#include "core/function.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "core/value.h"
+#include "eval/eval.h"
 
-typedef Value* (*NativeFn)(Value* result, Value* args, int count);
-
-struct NativeRow {
-  const char* name;
-  const char* spec;  // spec text in the language, used when the boot spec block does not define the native
-  NativeFn fn;
-};
-
-// Each family file ends with its rows and a count; boot/native_table.cpp
-// concatenates the families into the single native table.
+// Each family file ends with its rows; natives/table.cpp lists the
+// families, in order, as the single native table.
 struct NativeFamily {
   const NativeRow* rows;
   int count;
@@ -32,13 +23,10 @@ struct NativeFamily {
 #define NATIVE_FAMILY(name, rows) \
   extern const NativeFamily name = {rows, (int)(sizeof(rows) / sizeof(rows[0]))}
 
-// The table, its size, and lookup by exact name (first match), or -1.
-const NativeRow& native_row(int index);
+// The table's rows in order (find_native, the lookup by name, is with the
+// row in core/function.h).
 int native_count();
-int find_native(const char* name);
-
-// The record of the native whose handler is running (its refinement layout).
-extern Func* g_current_native;
+const NativeRow& native_row(int index);
 
 // Refinement flag: slot i passes the truth test.
 inline bool ref(const Value* args, int i) { return is_true(&args[i]); }

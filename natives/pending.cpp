@@ -3,16 +3,14 @@
 // exists and names itself, and calling it says plainly that it is not
 // implemented. This family comes last in the table: a row that a subsystem
 // adds earlier in the table takes precedence by name.
-#include "eval/func.h"
 #include "core/symbols.h"
+#include "eval/func.h"
 #include "natives/native.h"
 
 namespace {
 
 Value* n_pending(Value* r, Value* a, int) {
-  const char* name = g_current_native && g_current_native->native_index >= 0
-                         ? native_row(g_current_native->native_index).name
-                         : "?";
+  const char* name = g_current_native && g_current_native->row ? g_current_native->row->name : "?";
   raise_error("native-not-implemented", name);
 }
 

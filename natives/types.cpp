@@ -1,9 +1,9 @@
 // type? and the type predicates, one table row each over a bit mask of the
 // type codes they accept.
 #include <cstring>
-#include <vector>
-#include "core/datatypes.h"
+#include <unordered_map>
 #include "core/context.h"
+#include "core/datatypes.h"
 #include "core/symbols.h"
 #include "eval/func.h"
 #include "natives/native.h"
@@ -40,21 +40,21 @@ const Predicate kPredicates[] = {
 
 // Every predicate shares one handler; it finds its mask by the name of the
 // native that is running.
-uint64_t predicate_mask(int row) {
+uint64_t predicate_mask(const NativeRow* row) {
   // Masks by table row, found once per row.
-  static std::vector<uint64_t>* masks = new std::vector<uint64_t>(native_count(), ~0ull);
-  uint64_t& m = (*masks)[row];
-  if (m == ~0ull) {
-    m = 0;
-    for (const Predicate& p : kPredicates)
-      if (!strcmp(p.name, native_row(row).name)) m = p.mask;
-  }
+  static std::unordered_map<const NativeRow*, uint64_t>* masks = new std::unordered_map<const NativeRow*, uint64_t>();
+  auto found = masks->find(row);
+  if (found != masks->end()) return found->second;
+  uint64_t m = 0;
+  for (const Predicate& p : kPredicates)
+    if (!strcmp(p.name, row->name)) m = p.mask;
+  masks->emplace(row, m);
   return m;
 }
 
 Value* n_predicate(Value* r, Value* a, int) {
-  int row = g_current_native ? g_current_native->native_index : -1;
-  return ret_logic(r, row >= 0 && (predicate_mask(row) & bit(a[0].type)) != 0);
+  const NativeRow* row = g_current_native ? g_current_native->row : nullptr;
+  return ret_logic(r, row && (predicate_mask(row) & bit(a[0].type)) != 0);
 }
 
 Value* n_op_q(Value* r, Value* a, int) { return ret_logic(r, a[0].type == T_NATIVE && a[0].fn->infix); }

@@ -160,7 +160,7 @@ Value* make_routine_value(Value* r, Value* a, int count) {
   if (ffi_prep_cif(&rr->cif, FFI_DEFAULT_ABI, rr->nparams, ffi_type_for(rr->ret), rr->arg_types) != FFI_OK)
     raise_error("invalid-arg", "routine!");
 
-  Func* f = make_native_record(&words, -1);
+  Func* f = make_native_record(&words, nullptr);
   f->routine = true;
   f->routine_data = rr;
   f->spec = *spec;

@@ -1,5 +1,5 @@
 ; The boot spec block: four sections evaluated in turn at start-up.
-;   1. actions, then the infix operator bindings
+;   1. actions, then the infix operator bindings (the one list of operators)
 ;   2. natives
 ;   3. language-level definitions
 ;   4. the full system object
@@ -17,7 +17,7 @@
     and~: action ["Logical or bitwise and" value1 value2]
     or~: action ["Logical or bitwise or" value1 value2]
     xor~: action ["Logical or bitwise exclusive or" value1 value2]
-    negate: action ["The value with its sign changed" number]
+    negate: action ["The value with its sign changed" value]
     complement: action ["Bitwise complement" value]
     absolute: action ["The absolute value" value]
     random: action ["A random value of the same type" value /seed "Restart the generator" /secure /only]
@@ -244,7 +244,7 @@
 ]
 [
     system: make object! [
-        version: 2.7.8
+        version: none
         build: none
         product: 'core
         platform: 0.3.1

@@ -80,7 +80,7 @@ Value* n_keep(Value* r, Value* a, int) {
 }
 
 const NativeRow rows[] = {
-    {"do", "value /args arg /next", n_do},
+    {"do", "value /args arg /next", n_do, NATIVE_DO},
     {"reduce", "value /only words", n_reduce},
     {"compose", "value /deep /only", n_compose},
     {"collect", "body", n_collect},

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 #include "core/context.h"
+#include "core/datatypes.h"
 #include "core/error.h"
 #include "core/series.h"
 #include "core/symbols.h"
-#include "core/datatypes.h"
 #include "eval/eval.h"
 #include "natives/native.h"
 

@@ -31,7 +31,7 @@ Value* n_does(Value* r, Value* a, int) {
 Value* n_native(Value* r, Value* a, int) {
   Value spec = a[0];
   if (spec.type != T_BLOCK) spec = empty_block_value();
-  set_func_value(r, make_native_record(&spec, -1));
+  set_func_value(r, make_native_record(&spec, nullptr));
   return r;
 }
 

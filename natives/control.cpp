@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include "core/context.h"
+#include "core/datatypes.h"
 #include "core/equal.h"
 #include "core/series.h"
 #include "core/symbols.h"
-#include "core/datatypes.h"
 #include "eval/eval.h"
 #include "eval/func.h"
 #include "natives/native.h"
@@ -331,12 +331,13 @@ Value* n_forever(Value* r, Value* a, int) {
 // Calls a native of the table by name on two values (used by `for` to step
 // and compare with the arithmetic and comparison rules).
 void call_binary_native(Value* out, const char* name, const Value* x, const Value* y) {
-  static int add_row = -1, gt_row = -1, lt_row = -1;
-  int* row = !strcmp(name, "add") ? &add_row : !strcmp(name, "greater?") ? &gt_row : &lt_row;
-  if (*row < 0) *row = find_native(name);
-  if (*row < 0) raise_error("native-not-implemented", name);
+  static const NativeRow* add_row = find_native("add");
+  static const NativeRow* gt_row = find_native("greater?");
+  static const NativeRow* lt_row = find_native("lesser?");
+  const NativeRow* row = !strcmp(name, "add") ? add_row : !strcmp(name, "greater?") ? gt_row : lt_row;
+  if (!row) raise_error("native-not-implemented", name);
   Value args[2] = {*x, *y};
-  native_row(*row).fn(out, args, 2);
+  row->fn(out, args, 2);
 }
 
 Value* n_for(Value* r, Value* a, int) {

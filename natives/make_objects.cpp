@@ -6,10 +6,9 @@
 #include "eval/eval.h"
 #include "eval/func.h"
 #include "eval/objects.h"
+#include "natives/convert.h"
 #include "natives/native.h"
 
-// Provided by the conversion natives; absent until they are built.
-Value* make_datatype_value(Value* r, Value* a, int count) __attribute__((weak));
 
 namespace {
 
@@ -32,12 +31,11 @@ Value* n_make(Value* r, Value* a, int count) {
     set_func_value(r, f);
     return r;
   }
-  if (make_datatype_value) return make_datatype_value(r, a, count);
-  raise_error("native-not-implemented", "make");
+  return make_datatype_value(r, a, count);
 }
 
 const NativeRow rows[] = {
-    {"make", "type spec", n_make},
+    {"make", "type spec", n_make, NATIVE_MAKE},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Natives kept for scripts written for older systems (they return their
-// argument or none) and the built-in help.
+// argument or none), natives for a desktop this platform does not offer
+// (browser control, shortcuts, operating-system fields: fixed answers),
+// and the built-in help.
 #include <cstdio>
 #include <string>
 #include <gc.h>
@@ -19,6 +21,8 @@ Value* n_first_arg(Value* r, Value* a, int count) {
 }
 
 Value* n_nothing(Value* r, Value* a, int) { return ret_none(r); }
+Value* n_false(Value* r, Value* a, int) { return ret_logic(r, false); }
+Value* n_true(Value* r, Value* a, int) { return ret_logic(r, true); }
 
 Value* n_recycle(Value* r, Value* a, int) {
   GC_gcollect();
@@ -65,6 +69,14 @@ const NativeRow rows[] = {
     {"trace", "mode /net /function", n_nothing},
     {"stats", "/pools /types /series /frames /recycle /evals /clear", n_nothing},
     {"recycle", "/off /on /torture", n_recycle},
+    {"access-os", "field /set value", n_nothing},
+    {"browse", "value /only", n_nothing},
+    {"set-browser-path", "path", n_nothing},
+    {"do-browser", "code", n_nothing},
+    {"create-link", "source dest /start dir /note desc /args arg-str", n_nothing},
+    {"input?", "", n_false},
+    {"connected?", "", n_false},
+    {"script?", "value", n_true},
     {"help", "'word", n_help},
 };
 

@@ -38,6 +38,7 @@
   X(image_natives_family)         \
   X(draw_natives_family)          \
   X(ffi_natives_family)           \
+  X(process_natives_family)       \
   X(pending_natives_family)
 
 #define DECLARE(name) extern const NativeFamily name;

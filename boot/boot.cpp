@@ -13,6 +13,7 @@
 #include "core/symbols.h"
 #include "eval/eval.h"
 #include "eval/func.h"
+#include "eval/guard.h"
 #include "loader/load.h"
 #include "natives/convert.h"
 #include "natives/native.h"
@@ -202,7 +203,7 @@ void run_boot_script(const char* name) {
   Value blk = load_text(boot_text(name));
   Value out;
   do_block_current(&out, &blk);
-  g_exit_signal = 0;
+  g_exit_signal = EXIT_NONE;
 }
 
 }  // namespace
@@ -214,18 +215,14 @@ const BootResource* find_boot_resource(const char* name) {
 }
 
 void run_module(const Value* block, const char* name) {
-  Context* saved = g_current;
   Value out;
-  try {
-    do_block_current(&out, block);
-  } catch (KelvoError&) {
+  KelvoError error;
+  if (eval_guarded(&out, block, STOP_ERRORS, &error) == ENDED_BY_ERROR) {
     std::fflush(stdout);
-    std::fprintf(stderr, "** module %s stopped: %s %s %s\n", name, g_last_error.id ? g_last_error.id : "",
-                 g_last_error.arg1 ? g_last_error.arg1 : "", g_last_error.arg2 ? g_last_error.arg2 : "");
-    g_last_error.pending = false;
+    std::fprintf(stderr, "** module %s stopped: %s %s %s\n", name, error.id.c_str(),
+                 error.arg1 ? error.arg1->c_str() : "", error.arg2 ? error.arg2->c_str() : "");
   }
-  g_exit_signal = 0;
-  g_current = saved;
+  g_exit_signal = EXIT_NONE;
 }
 
 void boot_interpreter() {

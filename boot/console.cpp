@@ -12,6 +12,7 @@
 #include "core/series.h"
 #include "core/symbols.h"
 #include "eval/eval.h"
+#include "eval/guard.h"
 #include "loader/load.h"
 #include "loader/mold.h"
 #include "natives/native.h"
@@ -25,17 +26,10 @@ namespace {
 // Evaluates a block under the console trap; an error is reported and the
 // result becomes none. The exit signal is cleared afterwards so a stray
 // break or return does not stop later lines.
-void eval_guarded(Value* out, const Value* block) {
-  Context* saved = g_current;
-  try {
-    do_block_current(out, block);
-  } catch (KelvoError&) {
-    g_current = saved;
-    g_last_error.pending = false;
-    report_script_error();
-    set_none(out);
-  }
-  g_exit_signal = 0;
+void eval_console(Value* out, const Value* block) {
+  KelvoError error;
+  if (eval_guarded(out, block, STOP_ERRORS, &error) == ENDED_BY_ERROR) report_script_error(error);
+  g_exit_signal = EXIT_NONE;
 }
 
 void set_script_header(const Value* header) {
@@ -67,14 +61,14 @@ int run_script(const char* path) {
   Value blk = load_text(text, &header);
   if (header.type == T_BLOCK) set_script_header(&header);
   Value out;
-  eval_guarded(&out, &blk);
+  eval_console(&out, &blk);
   return 0;
 }
 
 int run_do_text(const char* text) {
   Value blk = load_text(text);
   Value out;
-  eval_guarded(&out, &blk);
+  eval_console(&out, &blk);
   return 0;
 }
 
@@ -151,7 +145,7 @@ int console_loop() {
     if (line.empty() || line[0] == '\n') continue;
     Value blk = load_text(line);
     Value out;
-    eval_guarded(&out, &blk);
+    eval_console(&out, &blk);
     if (out.type != T_NONE && out.type != T_UNSET) {
       std::string m = mold_value(&out);
       std::fputs("== ", stdout);

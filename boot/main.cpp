@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
   try {
     boot_interpreter();
     return run_command_line(argc, argv);
-  } catch (KelvoError&) {
-    report_script_error();
+  } catch (KelvoError& e) {
+    report_script_error(e);
     return 1;
   } catch (KelvoQuit& q) {
     std::fflush(stdout);

@@ -36,6 +36,16 @@ extern uint32_t g_context_epoch;
 extern Context* g_root;
 extern Context* g_current;
 
+// Puts the current context back as it was when the guard was made, however
+// the evaluation in between ends (normally, by an error or by a throw).
+struct ContextGuard {
+  Context* saved = g_current;
+  ContextGuard() = default;
+  ContextGuard(const ContextGuard&) = delete;
+  ContextGuard& operator=(const ContextGuard&) = delete;
+  ~ContextGuard() { g_current = saved; }
+};
+
 // The system object and a field of an object reached by a path of names,
 // such as get_system_field("options/binary-base"); null when missing.
 Value* get_system_field(const char* path);

@@ -1,13 +1,13 @@
-// Raising errors and turning the last error into an error! value.
+// Raising errors and turning a caught error into an error! value.
 #include "core/error.h"
 #include <gc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include "core/series.h"
 #include "core/trace.h"
-
-LastError g_last_error;
 
 const char* gc_strndup(const char* text, size_t n) {
   char* p = (char*)GC_MALLOC_ATOMIC(n + 1);
@@ -18,26 +18,30 @@ const char* gc_strndup(const char* text, size_t n) {
 
 const char* gc_strdup(const char* text) { return text ? gc_strndup(text, std::strlen(text)) : nullptr; }
 
-static inline const char* or_empty(const char* s) { return s ? s : ""; }
+namespace {
+const char* or_empty(const char* s) { return s ? s : ""; }
 
-void raise_error(const char* id, const char* arg1, const char* arg2) {
-  g_last_error.id = gc_strdup(id);
-  g_last_error.arg1 = gc_strdup(arg1);
-  g_last_error.arg2 = gc_strdup(arg2);
-  g_last_error.pending = true;
-  if (std::getenv("QX_TRACE")) trace_error_position(or_empty(id), or_empty(arg1), or_empty(arg2));
-  throw KelvoError{};
+std::optional<std::string> text_or_none(const char* text) {
+  return text ? std::optional<std::string>(text) : std::nullopt;
 }
+
+[[noreturn]] void raise(const char* id, const char* arg1, const char* arg2, const char* types) {
+  if (std::getenv("QX_TRACE")) trace_error_position(or_empty(id), or_empty(arg1), or_empty(arg2));
+  throw KelvoError{or_empty(id), text_or_none(arg1), text_or_none(arg2), text_or_none(types)};
+}
+
+const char* text_of(const std::optional<std::string>& text) { return text ? text->c_str() : ""; }
+}
+
+void raise_error(const char* id, const char* arg1, const char* arg2) { raise(id, arg1, arg2, nullptr); }
 
 void raise_expect_arg(const char* native, const char* arg, const char* types) {
-  g_last_error.extra = gc_strdup(types);
-  raise_error("expect-arg", native, arg);
+  raise("expect-arg", native, arg, types);
 }
 
-void report_script_error() {
+void report_script_error(const KelvoError& error) {
   std::fflush(stdout);
-  std::fprintf(stderr, "** Script error: %s %s %s\n", or_empty(g_last_error.id), or_empty(g_last_error.arg1),
-               or_empty(g_last_error.arg2));
+  std::fprintf(stderr, "** Script error: %s %s %s\n", error.id.c_str(), text_of(error.arg1), text_of(error.arg2));
   std::fflush(stderr);
 }
 
@@ -57,10 +61,14 @@ const Category kCategories[] = {
 };
 }
 
-void make_error_value(Value* out, Series* near) {
+void make_error_value(Value* out, const KelvoError& error, Series* near) {
   ErrorRec* e = (ErrorRec*)GC_MALLOC(sizeof(ErrorRec));
-  const LastError& le = g_last_error;
-  const char* recorded = le.id ? le.id : "error";
+  // Collector copies of the texts, which the error value keeps.
+  auto keep = [](const std::optional<std::string>& text) { return text ? gc_strdup(text->c_str()) : nullptr; };
+  const char* arg1 = keep(error.arg1);
+  const char* arg2 = keep(error.arg2);
+  const char* types = keep(error.types);
+  const char* recorded = error.id.empty() ? "error" : gc_strdup(error.id.c_str());
   e->category = "user";
   e->code = 800;
   e->id = recorded;
@@ -79,21 +87,20 @@ void make_error_value(Value* out, Series* near) {
   put(0, nullptr, 0); put(1, nullptr, 0); put(2, nullptr, 0);
   const char* id = e->id;
   if (!std::strcmp(id, "cannot-use")) {
-    put(0, le.arg1, 4); put(1, le.arg2, 4);
+    put(0, arg1, 4); put(1, arg2, 4);
   } else if (!std::strcmp(id, "expect-arg")) {
-    put(0, le.arg1, 4); put(1, le.arg2, 4); put(2, le.extra, 3);
+    put(0, arg1, 4); put(1, arg2, 4); put(2, types, 3);
   } else if (!std::strcmp(id, "invalid-arg")) {
-    put(0, le.arg1, 4);
+    put(0, arg1, 4);
   } else if (!std::strcmp(id, "cannot-open")) {
-    put(0, le.arg1, 2);
+    put(0, arg1, 2);
   } else if (!std::strcmp(id, "no-value")) {
-    put(0, le.arg1 ? le.arg1 : recorded, 4);
+    put(0, arg1 ? arg1 : recorded, 4);
   } else if (!std::strcmp(id, "zero-divide") || !std::strcmp(id, "past-end")) {
   } else {
-    put(0, recorded, 2); put(1, le.arg1, 2); put(2, le.arg2, 2);
+    put(0, recorded, 2); put(1, arg1, 2); put(2, arg2, 2);
   }
   e->near = near;
-  g_last_error.extra = nullptr;
   set_none(out);
   out->type = T_ERROR;
   out->err = e;

@@ -1,23 +1,24 @@
-// Errors, traps and non-local exits.
+// Errors and the exceptions that carry them to the guards.
 //
-// Raising an error records it as the last error and throws KelvoError; the
-// guards (try, attempt, the console trap, the module runner) are C++ catch
-// blocks that restore the current context. catch/throw use KelvoThrow,
-// a separate exception, so a throw passes through error guards untouched.
+// Raising an error throws KelvoError, which carries the error's id and
+// arguments; the guards (try, attempt, the console trap, the module runner,
+// the window layer's handler calls) are C++ catch blocks, all through
+// eval_guarded (eval/guard.h). catch/throw use KelvoThrow, a separate
+// exception, so a throw passes through error guards untouched.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 #include "core/value.h"
 
-struct LastError {
-  const char* id = nullptr;    // null when missing
-  const char* arg1 = nullptr;
-  const char* arg2 = nullptr;
-  const char* extra = nullptr; // space-separated datatype names (expect-arg)
-  bool pending = false;
+// The texts live in C++ strings, not in collector memory: the exception
+// object itself is not scanned by the collector.
+struct KelvoError {
+  std::string id;                    // empty when missing
+  std::optional<std::string> arg1;
+  std::optional<std::string> arg2;
+  std::optional<std::string> types;  // expect-arg: space-separated datatype names
 };
-extern LastError g_last_error;
-
-struct KelvoError {};
 struct KelvoThrow { Value value; };
 // Ends the process from deep inside evaluation (quit, halt) after the
 // guards between have unwound.
@@ -36,10 +37,10 @@ struct ErrorRec {
 [[noreturn]] void raise_error(const char* id, const char* arg1 = nullptr, const char* arg2 = nullptr);
 [[noreturn]] void raise_expect_arg(const char* native, const char* arg, const char* types);
 
-// Builds the error! value that try returns from the last error record.
-void make_error_value(Value* out, Series* near);
-// "** Script error: id arg1 arg2" on standard error, from the last error.
-void report_script_error();
+// Builds the error! value that try returns for an error.
+void make_error_value(Value* out, const KelvoError& error, Series* near);
+// "** Script error: id arg1 arg2" on standard error.
+void report_script_error(const KelvoError& error);
 
 // A copy of text in collector memory that lives as long as it is referenced.
 const char* gc_strdup(const char* text);

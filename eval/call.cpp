@@ -172,11 +172,9 @@ struct FrameRestore {
   Context* ctx;
   Value* saved;
   int32_t count;
-  Context* current;
   ~FrameRestore() {
     if (ctx->count > count) context_truncate(ctx, count);
     std::memcpy(ctx->vals, saved, sizeof(Value) * count);
-    g_current = current;
   }
 };
 }
@@ -208,7 +206,8 @@ void call_function(Value* out, Func* f, Value* slots, int count) {
   Value small[6];
   Value* saved = saved_count <= 6 ? small : (Value*)alloca(sizeof(Value) * saved_count);
   std::memcpy(saved, ctx->vals, sizeof(Value) * saved_count);
-  FrameRestore restore{ctx, saved, saved_count, g_current};
+  ContextGuard guard;
+  FrameRestore restore{ctx, saved, saved_count};
   // Slots map onto the context entries in spec order: arguments, then each
   // refinement and its arguments.
   int assign = count < f->nslots ? count : f->nslots;
@@ -217,8 +216,8 @@ void call_function(Value* out, Func* f, Value* slots, int count) {
   if (!f->transparent) g_current = ctx;
   if (f->body.type == T_BLOCK || f->body.type == T_PAREN) do_series(out, f->body.ser, 0);
   else set_unset(out);
-  if (g_exit_signal == 2 && !f->pass_return) {
-    g_exit_signal = 0;
+  if (g_exit_signal == EXIT_RETURN && !f->pass_return) {
+    g_exit_signal = EXIT_NONE;
     *out = g_return_slot;
   }
 }

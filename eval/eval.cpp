@@ -15,7 +15,7 @@
 #include "eval/path.h"
 #include "loader/mold.h"
 
-int g_exit_signal = 0;
+ExitSignal g_exit_signal = EXIT_NONE;
 Value g_return_slot;
 EvalPosition g_eval_pos;
 
@@ -275,16 +275,7 @@ void do_next(Value* out, Series* blk, int32_t& idx) {
 void do_series(Value* out, Series* blk, int32_t idx) {
   check_stack_depth();
   set_unset(out);
-  while (idx < blk->len && g_exit_signal == 0) do_next(out, blk, idx);
-}
-
-namespace {
-// Restores the current context however the evaluation ends.
-struct ContextGuard {
-  Context* saved;
-  ContextGuard() : saved(g_current) {}
-  ~ContextGuard() { g_current = saved; }
-};
+  while (idx < blk->len && g_exit_signal == EXIT_NONE) do_next(out, blk, idx);
 }
 
 void do_block(Value* out, const Value* block, Context* ctx) {

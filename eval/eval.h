@@ -7,8 +7,11 @@
 
 struct Func;
 
-// 0 normally; 1 after break; 2 after return or exit.
-extern int g_exit_signal;
+// break, return and exit are not C++ exceptions: they set the exit signal,
+// which stops block evaluation until a loop (break) or a function call
+// (return, exit) consumes it. A return's value waits in g_return_slot.
+enum ExitSignal : uint8_t { EXIT_NONE = 0, EXIT_BREAK, EXIT_RETURN };
+extern ExitSignal g_exit_signal;
 extern Value g_return_slot;
 
 // Evaluates one value at idx (no infix), advancing idx past what it used.

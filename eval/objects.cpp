@@ -63,8 +63,7 @@ Func* clone_function(const Func* f, Context* proto, Context* obj) {
 // written after it (a paren evaluated first) and anything else is skipped.
 void evaluate_spec(Context* obj, const Value* spec, bool word_values) {
   Series* s = spec->ser;
-  Context* saved = g_current;
-  struct Restore { Context* c; ~Restore() { g_current = c; } } restore{saved};
+  ContextGuard guard;
   g_current = obj;
   int32_t i = 0;
   Value v;
@@ -89,7 +88,7 @@ void evaluate_spec(Context* obj, const Value* spec, bool word_values) {
     } else {
       i++;
     }
-    if (g_exit_signal) break;
+    if (g_exit_signal != EXIT_NONE) break;
   }
 }
 

@@ -1,6 +1,6 @@
 // Conditionals, loops and the small exit natives. Blocks arrive unevaluated
 // (a block evaluates to itself) and run in the current context; loops
-// consume a break (exit signal 1) and leave a return (2) to the function.
+// consume a break and leave a return to the function.
 #include <cstdlib>
 #include <cstring>
 #include "core/context.h"
@@ -26,8 +26,8 @@ inline bool over_limit(int64_t iterations) { return loop_limit() > 0 && iteratio
 
 // After a body evaluation: true when the loop must end.
 inline bool loop_should_stop() {
-  if (g_exit_signal == 1) { g_exit_signal = 0; return true; }
-  return g_exit_signal == 2;
+  if (g_exit_signal == EXIT_BREAK) { g_exit_signal = EXIT_NONE; return true; }
+  return g_exit_signal == EXIT_RETURN;
 }
 
 inline void run_block(Value* out, const Value* v) {
@@ -110,7 +110,7 @@ Value* n_case(Value* r, Value* a, int) {
   while (i < s->len) {
     Value cond;
     do_next(&cond, s, i);
-    if (g_exit_signal) return r;
+    if (g_exit_signal != EXIT_NONE) return r;
     bool has_branch = i < s->len;
     Value branch;
     if (has_branch) branch = s->cells[i++];
@@ -361,19 +361,19 @@ Value* n_for(Value* r, Value* a, int) {
 }
 
 Value* n_break(Value* r, Value* a, int) {
-  g_exit_signal = 1;
+  g_exit_signal = EXIT_BREAK;
   return ret_none(r);
 }
 
 Value* n_return(Value* r, Value* a, int) {
   g_return_slot = a[0];
-  g_exit_signal = 2;
+  g_exit_signal = EXIT_RETURN;
   return ret_none(r);
 }
 
 Value* n_exit(Value* r, Value* a, int) {
   set_none(&g_return_slot);
-  g_exit_signal = 2;
+  g_exit_signal = EXIT_RETURN;
   return ret_none(r);
 }
 

@@ -67,12 +67,10 @@ double read_decimal(std::string_view t) {
 Value first_loaded(std::string_view text) {
   Value first;
   set_none(&first);
-  LastError saved = g_last_error;
   try {
     Value blk = load_text(text);
     if (value_len(&blk) > 0) first = *value_cells(&blk);
   } catch (KelvoError&) {
-    g_last_error = saved;
   }
   return first;
 }

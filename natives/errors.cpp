@@ -9,56 +9,38 @@
 #include "core/series.h"
 #include "core/symbols.h"
 #include "eval/eval.h"
+#include "eval/guard.h"
 #include "natives/native.h"
-
-int g_catch_depth = 0;
 
 namespace {
 
-// Evaluates the block under an error guard. On an error the current
-// context is restored and the result is the error value (try) or none
-// (attempt).
-Value* guarded(Value* r, const Value* arg, bool error_value) {
-  Value blk = *arg;
-  bool is_block = blk.type == T_BLOCK || blk.type == T_PAREN;
-  Context* saved = g_current;
-  try {
-    if (is_block) do_block_current(r, &blk);
-    else *r = blk;
-    g_last_error.pending = false;
-  } catch (KelvoError&) {
-    g_current = saved;
-    g_last_error.pending = false;
-    if (error_value) make_error_value(r, is_block ? blk.ser : nullptr);
-    else set_none(r);
-  }
+// A block, or any other value as its own result; functions are not called.
+bool is_guarded_block(const Value* v) { return v->type == T_BLOCK || v->type == T_PAREN; }
+
+Value* n_try(Value* r, Value* a, int) {
+  Value blk = a[0];
+  if (!is_guarded_block(&blk)) return ret_value(r, &blk);
+  KelvoError error;
+  if (eval_guarded(r, &blk, STOP_ERRORS, &error) == ENDED_BY_ERROR) make_error_value(r, error, blk.ser);
   return r;
 }
 
-Value* n_try(Value* r, Value* a, int) { return guarded(r, &a[0], true); }
-Value* n_attempt(Value* r, Value* a, int) { return guarded(r, &a[0], false); }
+Value* n_attempt(Value* r, Value* a, int) {
+  Value blk = a[0];
+  if (!is_guarded_block(&blk)) return ret_value(r, &blk);
+  eval_guarded(r, &blk, STOP_ERRORS);
+  return r;
+}
 
 Value* n_catch(Value* r, Value* a, int) {
   Value blk = a[0];
-  Context* saved = g_current;
-  g_catch_depth++;
-  try {
-    if (blk.type == T_BLOCK || blk.type == T_PAREN) do_block_current(r, &blk);
-    else *r = blk;
-  } catch (KelvoThrow& t) {
-    *r = t.value;
-  } catch (...) {
-    g_catch_depth--;
-    g_current = saved;
-    throw;
-  }
-  g_catch_depth--;
-  g_current = saved;
+  if (!is_guarded_block(&blk)) return ret_value(r, &blk);
+  eval_guarded(r, &blk, STOP_THROWS);
   return r;
 }
 
 Value* n_throw(Value* r, Value* a, int) {
-  if (g_catch_depth == 0) raise_error("no-catch");
+  if (!throw_has_catch()) raise_error("no-catch");
   throw KelvoThrow{a[0]};
 }
 

@@ -553,9 +553,9 @@ TEST(Load, Files) {
   try {
     load_file(path);
     ADD_FAILURE() << "load_file of a missing file must raise";
-  } catch (const KelvoError&) {
-    EXPECT_STREQ(g_last_error.id, "cannot-open");
-    EXPECT_STREQ(g_last_error.arg1, path);
+  } catch (const KelvoError& e) {
+    EXPECT_EQ(e.id, "cannot-open");
+    EXPECT_EQ(e.arg1, path);
   }
 }
 

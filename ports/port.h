@@ -135,3 +135,6 @@ bool open_sound_port(const Value* url, Value* out) __attribute__((weak));
 bool open_mail_port(const Value* spec, Value* out) __attribute__((weak));
 bool insert_port_like(const Value* port, const Value* value, Value* out) __attribute__((weak));
 bool close_port_like(const Value* port, Value* out) __attribute__((weak));
+// The sound port's insert (plays) and close (stops); false for other objects.
+bool insert_sound_port(const Value* port, const Value* value, Value* out) __attribute__((weak));
+bool close_sound_port(const Value* port, Value* out) __attribute__((weak));

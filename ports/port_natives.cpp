@@ -17,6 +17,7 @@ Value* n_close(Value* r, Value* a, int) {
     port_close(&a[0], sys);
     return ret_none(r);
   }
+  if (is_port(&a[0]) && close_sound_port && close_sound_port(&a[0], r)) return r;
   if (is_port(&a[0]) && close_port_like && close_port_like(&a[0], r)) return r;
   return ret_none(r);
 }
@@ -154,6 +155,7 @@ bool port_insert(const Value* port, const Value* value, Value* out) {
     return true;
   }
   if (!is_port(port)) return false;
+  if (insert_sound_port && insert_sound_port(port, value, out)) return true;
   if (insert_port_like && insert_port_like(port, value, out)) return true;
   set_none(out);
   return true;

@@ -3,7 +3,7 @@
 set -e
 PACKAGES="build-essential cmake ninja-build pkg-config python3 libgc-dev zlib1g-dev libstb-dev libedit-dev \
 libgtest-dev libffi-dev libcurl4-openssl-dev libasound2-dev libfltk1.3-dev xvfb xauth lua5.4 pngcheck imagemagick \
-python3-cairo python3-pil gzip openssl libssl-dev"
+python3-cairo python3-pil gzip openssl libssl-dev sox"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

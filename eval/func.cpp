@@ -113,6 +113,30 @@ static Context* build_function_context(Func* f) {
   return c;
 }
 
+static inline void bind_word(Value* w, Context* c) {
+  w->word.bind = c;
+  w->pos = -1;  // invalidates the lookup cache
+  w->word.slot = 0;
+}
+
+// A transparent body runs with its caller's context current, where an
+// unbound word would find whatever the caller calls by that name (a caller's
+// argument named tail, form or item). Its words that are read are bound to
+// the definition context instead, so they mean what they meant where the
+// function was written. Set-words are left alone: binding one would add an
+// entry to the definition context on assignment.
+static void bind_free_words(Series* blk, Context* ctx, int depth = 0) {
+  if (depth > 64) return;
+  for (int32_t i = 0; i < blk->len; i++) {
+    Value* v = &blk->cells[i];
+    if ((v->type == T_WORD || v->type == T_GET_WORD) && !v->word.bind) {
+      bind_word(v, ctx);
+    } else if ((v->type == T_BLOCK || v->type == T_PAREN || is_any_path(v->type)) && v->ser && v->ser != blk) {
+      bind_free_words(v->ser, ctx, depth + 1);
+    }
+  }
+}
+
 Func* make_function(const Value* spec, const Value* body) {
   Func* f = new_func();
   f->spec = *spec;
@@ -123,7 +147,10 @@ Func* make_function(const Value* spec, const Value* body) {
   f->def_ctx = def ? def : g_current;
   read_spec(f, spec);
   f->ctx = build_function_context(f);
-  if (body->type == T_BLOCK || body->type == T_PAREN) bind_block(body->ser, f->ctx, false);
+  if (body->type == T_BLOCK || body->type == T_PAREN) {
+    bind_block(body->ser, f->ctx, false);
+    if (f->transparent) bind_free_words(body->ser, f->def_ctx);
+  }
   return f;
 }
 
@@ -147,12 +174,6 @@ int find_refinement_slot(const Func* f, const char* name) {
   for (int r = 0; r < f->nrefs; r++)
     if (!std::strcmp(symbol_text(f->refs_[r].sym), name)) return f->refs_[r].slot;
   return -1;
-}
-
-static inline void bind_word(Value* w, Context* c) {
-  w->word.bind = c;
-  w->pos = -1;  // invalidates the lookup cache
-  w->word.slot = 0;
 }
 
 void bind_block(Series* blk, Context* ctx, bool all_words) {

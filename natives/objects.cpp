@@ -98,11 +98,10 @@ Value* n_use(Value* r, Value* a, int) {
     for (int32_t i = 0; i < a[0].ser->len; i++)
       if (a[0].ser->cells[i].type == T_WORD) context_add(c, a[0].ser->cells[i].word.sym, &unset);
   if (a[1].type != T_BLOCK) return ret_none(r);
+  // The body is not rebound: its unbound words find the new words through
+  // the current context, and a body shared by several calls (a function's
+  // body evaluated recursively) keeps no trace of any one call.
   Value body = a[1];
-  // The body's words of the declared spellings are bound to the new
-  // context, so they keep meaning the use words when the body hands a
-  // block to a function that evaluates it in its own context.
-  bind_block(body.ser, c, false);
   do_block(r, &body, c);
   return r;
 }

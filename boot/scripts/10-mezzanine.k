@@ -5,6 +5,12 @@
 ; the caller's function, and the caller's block runs with the caller's
 ; context current, as it would under the native. Because a return inside
 ; them passes through to the caller, they never use return themselves.
+;
+; These functions are called from code whose words have any names, and
+; recursively: every word a function sets is an argument or a /local (not a
+; use word, which a transparent function would put in front of the caller's
+; words), and no argument or refinement is named like a function the body
+; calls. tests/check/boot_functions.cpp checks both.
 
 ; ---- functions ---------------------------------------------------------------
 
@@ -87,7 +93,7 @@ for: func [
     "Evaluates a block for each value from start to end in steps of bump"
     [throw transparent]
     'word [word!] start end bump body [block!]
-    /local n past
+    /local n past result
 ] [
     n: 0
     past: either any [
@@ -98,8 +104,9 @@ for: func [
     while [all [n < 1000000  not past start end]] [
         set word start
         n: n + 1
-        do body
+        result: do body
         start: start + bump
+        :result
     ]
 ]
 
@@ -144,16 +151,12 @@ repend: func [
 
 join: func [
     "The formed elements of a block joined into a string"
-    [throw transparent]
     value
+    /local out item
 ] [
-    either block? :value [
-        use [out] [
-            out: copy ""
-            foreach item head value [insert tail out form :item]
-            out
-        ]
-    ] [copy ""]
+    out: copy ""
+    if block? :value [foreach item head value [insert tail out form :item]]
+    out
 ]
 
 rejoin: func [
@@ -161,13 +164,7 @@ rejoin: func [
     [throw transparent]
     block
 ] [
-    either block? :block [
-        use [out] [
-            out: copy ""
-            foreach item reduce head block [insert tail out form :item]
-            out
-        ]
-    ] [copy ""]
+    either block? :block [join reduce head block] [copy ""]
 ]
 
 reform: func [
@@ -175,16 +172,7 @@ reform: func [
     [throw transparent]
     block
 ] [
-    either block? :block [
-        use [out] [
-            out: copy ""
-            foreach item reduce head block [
-                if not empty? out [insert tail out " "]
-                insert tail out form :item
-            ]
-            out
-        ]
-    ] [copy ""]
+    either block? :block [form reduce head block] [copy ""]
 ]
 
 replace: func [
@@ -194,12 +182,14 @@ replace: func [
     /case "Compare case-sensitively"
     /local pos len
 ] [
-    len: case [
-        char? :search [1]
-        any [any-string? :search  binary? :search] [length? :search]
-        any [any-string? target  binary? target] [length? form :search]
-        block? :search [length? search]
-        true [1]
+    ; How many elements one match covers: a block is searched for in a block
+    ; as a sequence, a text in a text as its characters.
+    len: either any-block? :target [
+        either block? :search [length? search] [1]
+    ] [
+        either any [char? :search  bitset? :search] [1] [
+            either any [any-string? :search  binary? :search] [length? :search] [length? form :search]
+        ]
     ]
     if len = 0 [return target]
     pos: target
@@ -222,17 +212,15 @@ extract: func [
     "Every n-th element of a series"
     series width [integer!]
     /index "Start at this position" pos [integer!]
+    /local out
 ] [
-    pos: either index [pos] [1]
-    use [out] [
-        out: make block! 8
-        series: at series pos
-        while [not tail? series] [
-            insert/only tail out first series
-            series: skip series width
-        ]
-        out
+    out: make block! 8
+    series: at series either index [pos] [1]
+    while [not tail? series] [
+        insert/only tail out first series
+        series: skip series width
     ]
+    out
 ]
 
 ; ---- values and types -----------------------------------------------------------
@@ -272,6 +260,7 @@ sign?: func ["1, 0 or -1 by the sign of a number" number] [
 help: func [
     "Describes a word; without one, how to use help"
     'word
+    /local value spec usage doc item
 ] [
     if any [unset? get/any 'word  none? :word] [
         print "KELVO 2 clone -- help"
@@ -282,27 +271,25 @@ help: func [
     ]
     if not word? :word [print mold :word exit]
     if not value? word [print rejoin [word ": undefined"] exit]
-    use [value spec usage doc] [
-        value: get word
-        if not any-function? :value [
-            print rejoin [word " is " mold type? :value " of value: " mold :value]
-            exit
-        ]
-        spec: first :value
-        usage: form word
-        doc: none
-        foreach item spec [
-            if all [string? item none? doc] [doc: item]
-            if all [refinement? item item = /local] [break]
-            if any [word? item lit-word? item get-word? item refinement? item] [
-                insert tail usage " "
-                insert tail usage mold item
-            ]
-        ]
-        print rejoin ["USAGE:^/^-" usage]
-        print rejoin ["^/DESCRIPTION:^/^-" any [doc "(undocumented)"]]
-        print rejoin ["^-" word " is " either native? :value ["a native"] ["a function"] " value."]
+    value: get word
+    if not any-function? :value [
+        print rejoin [word " is " mold type? :value " of value: " mold :value]
+        exit
     ]
+    spec: first :value
+    usage: form word
+    doc: none
+    foreach item spec [
+        if all [string? item none? doc] [doc: item]
+        if all [refinement? item item = /local] [break]
+        if any [word? item lit-word? item get-word? item refinement? item] [
+            insert tail usage " "
+            insert tail usage mold item
+        ]
+    ]
+    print rejoin ["USAGE:^/^-" usage]
+    print rejoin ["^/DESCRIPTION:^/^-" any [doc "(undocumented)"]]
+    print rejoin ["^-" word " is " either native? :value ["a native"] ["a function"] " value."]
 ]
 
 ?: :help

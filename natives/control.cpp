@@ -284,11 +284,13 @@ Value* forall_step(Value* r, const Value* word, int64_t step, const Value* body)
 
 Value* n_forall(Value* r, Value* a, int) {
   Value word = a[0], body = a[1];
+  if (!is_any_word(word.type)) raise_expect_arg("forall", "word", "word!");
   return forall_step(r, &word, 1, &body);
 }
 
 Value* n_forskip(Value* r, Value* a, int) {
   Value word = a[0], body = a[2];
+  if (!is_any_word(word.type)) raise_expect_arg("forskip", "word", "word!");
   int64_t step = a[1].type == T_INTEGER ? a[1].i : 1;
   return forall_step(r, &word, step, &body);
 }

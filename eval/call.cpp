@@ -228,5 +228,9 @@ void call_value(Value* out, const Value* fnv, const Value* args, int nargs) {
   Value* slots = (Value*)alloca(sizeof(Value) * (n ? n : 1));
   for (int i = 0; i < n; i++) set_none(&slots[i]);
   for (int i = 0; i < nargs; i++) slots[i] = args[i];
-  call_function(out, f, slots, f->native ? n : f->nslots);
+  // A native reads every slot of its layout, so it gets them all (none
+  // where nothing was given). A user function takes only the values given:
+  // its other words keep what its context holds, such as the first
+  // argument's preset from make function!.
+  call_function(out, f, slots, f->native ? n : nargs);
 }

@@ -41,7 +41,9 @@ void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending
 void call_native(Value* out, Func* f, Value* slots, int count);
 // Calls f with ready argument slots.
 void call_function(Value* out, Func* f, Value* slots, int count);
-// Calls a function value with the given plain arguments (refinements none).
+// Calls a function value with the given arguments: a native gets none in
+// its other slots, a user function keeps its context values in its other
+// words.
 void call_value(Value* out, const Value* fnv, const Value* args, int nargs);
 
 // Binds words of a block (deep) to ctx: all words when all_words, otherwise

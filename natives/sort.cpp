@@ -141,7 +141,7 @@ Value* n_sort(Value* r, Value* a, int count) {
   SortOrder order;
   order.cased = args.flag(1);
   order.all = args.flag(8);
-  order.fold_chars = t->type != T_BINARY;
+  order.fold_chars = !cells && t->type != T_BINARY;
   int32_t key = 0;
   if (args.flag(4)) {
     const Value* c = args.at(5);

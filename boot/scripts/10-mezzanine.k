@@ -136,6 +136,9 @@ append: func [
 ] [
     if port? :series [insert series :value return series]
     if not any [any-string? :series  binary? :series  any-block? :series] [return :series]
+    ; A block goes into text as its formed text, spaces included (insert
+    ; joins the pieces without them).
+    if all [any-string? :series  block? :value] [value: form :value]
     count: either dup [count] [1]
     either only [insert/only/dup tail series :value count] [insert/dup tail series :value count]
     series

@@ -13,3 +13,5 @@ int value_type_code(const Value* v);
 // The 45 public fields of a port object, in the order a port defines them
 // and the molder writes them.
 extern const char* const kPortFieldNames[45];
+// The position of pass among them, which molded ports mask.
+constexpr int kPortPassField = 4;

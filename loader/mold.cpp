@@ -464,7 +464,9 @@ void mold_port(std::string& out, Context* c, bool form) {
       Value none;
       set_none(&none);
       if (!fv) fv = &none;
-      if (fv->type == T_WORD) mold_field_value(out, fv, form);
+      // A password never reaches printed or saved text.
+      if (k == kPortPassField && fv->type != T_NONE) out += "\"********\"";
+      else if (fv->type == T_WORD) mold_field_value(out, fv, form);
       else mold_any(out, fv, false);
     }
   }

@@ -1,5 +1,5 @@
-// Natives whose subsystems are not built yet (sockets and wait, processes,
-// foreign functions, requesters, windows). Each has its row, so the word
+// Natives whose subsystems are not built yet (requesters, windows). Each
+// has its row, so the word
 // exists and names itself, and calling it says plainly that it is not
 // implemented. This family comes last in the table: a row that a subsystem
 // adds earlier in the table takes precedence by name.
@@ -15,9 +15,6 @@ Value* n_pending(Value* r, Value* a, int) {
 }
 
 const NativeRow rows[] = {
-    {"wait", "value /all", n_pending},
-    {"get-modes", "target modes", n_pending},
-    {"set-modes", "target modes", n_pending},
     {"request-file", "/title title-line /file name /filter filt /keep /only /path /save", n_pending},
     {"local-request-file", "parms", n_pending},
     {"alert", "message", n_pending},

@@ -55,6 +55,7 @@ Value* n_read(Value* r, Value* a, int count) {
     return r;
   }
   if (src->type == T_URL) {
+    if (dns_read(src, r)) return r;
     if (url_read && url_read(src, r, binary, lines, part)) return r;
     return ret_none(r);
   }

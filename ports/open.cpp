@@ -55,8 +55,15 @@ void split_url(std::string_view url, PortSpec& spec, bool& has_path) {
       spec.has_pass = true;
     }
   }
+  // An IPv6 address is written in brackets, since it holds colons itself.
+  size_t close = authority.size() > 1 && authority[0] == '[' ? authority.find(']') : std::string_view::npos;
+  if (close != std::string_view::npos) {
+    spec.host = std::string(authority.substr(1, close - 1).substr(0, 250));
+    authority = authority.substr(close + 1);
+  } else {
+    spec.host = std::string(authority.substr(0, authority.find(':')).substr(0, 250));
+  }
   size_t colon = authority.find(':');
-  spec.host = std::string(authority.substr(0, colon).substr(0, 250));
   if (colon != std::string_view::npos) spec.port_id = leading_number(authority.substr(colon + 1));
 }
 

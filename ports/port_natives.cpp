@@ -1,5 +1,5 @@
 // The generic port natives (open, close, query, update, port?, read-io,
-// write-io, get-modes, set-modes) and the hooks through which first,
+// write-io, get-modes, set-modes, wait) and the hooks through which first,
 // length?, copy and insert reach ports.
 #include <cctype>
 #include <cstring>
@@ -114,6 +114,7 @@ const NativeRow rows[] = {
     {"write-io", "port buffer length", n_write_io},
     {"get-modes", "target modes", n_get_modes},
     {"set-modes", "target modes", n_set_modes},
+    {"wait", "value /all", n_wait},
 };
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include "core/value.h"
 
 Value* n_open(Value* r, Value* a, int count);
+Value* n_wait(Value* r, Value* a, int count);
 // The file name a block or object spec names when its scheme is file (given
 // or implied); false for specs of other schemes and other values.
 bool spec_file_name(const Value* spec, std::string& name);
+// read of a dns:// url: the name's address as text, the host name for an
+// empty name, none when it does not resolve. False for other urls.
+bool dns_read(const Value* url, Value* out);

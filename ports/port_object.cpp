@@ -195,10 +195,12 @@ void deliver_series(Value* out, Series* s, bool lines, bool binary) {
 void refresh_port_timeout(PortSys* sys, const Value* port) {
   Value* t = port_field(port, "timeout");
   if (!t) return;
+  // Saturated, so a huge timeout is a long wait rather than a wrapped one.
+  auto ms = [](double d) { return d >= INT32_MAX ? INT32_MAX : d <= INT32_MIN ? INT32_MIN : (int32_t)d; };
   switch (t->type) {
-    case T_INTEGER: sys->timeout_ms = (int32_t)(t->i * 1000); break;
-    case T_DECIMAL: sys->timeout_ms = (int32_t)(t->d * 1000); break;
-    case T_TIME: sys->timeout_ms = (int32_t)(t->i * 1000 + t->pos / 1000000); break;
+    case T_INTEGER: sys->timeout_ms = ms((double)t->i * 1000); break;
+    case T_DECIMAL: sys->timeout_ms = t->d != t->d ? 0 : ms(t->d * 1000); break;
+    case T_TIME: sys->timeout_ms = ms((double)t->i * 1000 + t->pos / 1000000); break;
     default: break;
   }
 }

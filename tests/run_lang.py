@@ -9,6 +9,13 @@ starting with ";;" are comments. A session may start with a line
 
 NAME.k scripts are run as `kelvo-view NAME.k` from their own folder; their
 output after the banner, both streams merged, must equal NAME.out.
+
+A script may have a peer, NAME.peer.py beside it: a Python program started
+(with Debian's /usr/bin/python3) before the script, which prints one line of
+NAME=VALUE words (the ports it listens on, say) that become environment
+variables of the script. Whatever the peer prints after that line, once the
+script has ended, follows the script's output in what is compared, so a
+peer can report what it received.
 """
 import os
 import subprocess
@@ -65,12 +72,39 @@ def check_session(exe, path):
     return got == expected, expected, got
 
 
+PEER_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+
+
+def start_peer(peer_path):
+    """Starts a script's peer; its environment words and the process."""
+    p = subprocess.Popen([PEER_PYTHON, os.path.basename(peer_path)], cwd=os.path.dirname(peer_path),
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    first = p.stdout.readline().decode("latin-1").split()
+    return dict(word.split("=", 1) for word in first if "=" in word), p
+
+
+def finish_peer(p):
+    """What the peer printed after its first line, once it has ended."""
+    try:
+        out, _ = p.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        out, _ = p.communicate()
+        out += b"(peer timed out)\n"
+    return out.decode("latin-1")
+
+
 def check_script(exe, path):
     out_path = path[:-2] + ".out"
     with open(out_path, encoding="latin-1") as f:
         expected = f.read()
-    code, out = run([exe, os.path.basename(path)], os.path.dirname(path), "", {})
-    got = strip_banner(out)
+    peer_path = path[:-2] + ".peer.py"
+    env, peer = start_peer(peer_path) if os.path.exists(peer_path) else ({}, None)
+    try:
+        code, out = run([exe, os.path.basename(path)], os.path.dirname(path), "", env)
+    finally:
+        peer_out = finish_peer(peer) if peer else ""
+    got = strip_banner(out) + peer_out
     return got == expected, expected, got
 
 

@@ -254,15 +254,8 @@
             quiet: false
         ]
         script: none
-        network: make object! [
-            host: none
-            host-address: none
-            smtp: none
-        ]
-        schemes: make object! [
-            default: make object! [host: none]
-            esmtp: make object! [user: none pass: none port-id: 25]
-        ]
+        network: none  ; the Internet Protocols script defines these two
+        schemes: none
         ports: make object! [
             input: none
             output: none

@@ -1,0 +1,105 @@
+// Reading and writing tcp and udp ports. A read takes what one receive
+// brings (at most 8192 bytes, or one datagram); bytes beyond a /part count
+// wait in the port's buffer for the next read. Sends are bounded: a peer
+// that stops taking data stops the write instead of blocking the program.
+#include <algorithm>
+#include <cstring>
+#include "core/series.h"
+#include "natives/native.h"
+#include "platform/net.h"
+#include "ports/port.h"
+
+namespace {
+
+constexpr size_t kReceiveChunk = 8192;
+// How long a read or read-io waits when the port's timeout is 0 or less,
+// and how long a send waits for the peer to make room.
+constexpr int kFallbackReadMs = 5000;
+constexpr int kSendStallMs = 5000;
+
+int read_wait_ms(const Value* port, PortSys* sys) {
+  refresh_port_timeout(sys, port);
+  return sys->timeout_ms > 0 ? sys->timeout_ms : kFallbackReadMs;
+}
+
+size_t buffered(const PortSys* sys) { return sys->buffer ? (size_t)sys->buffer->len : 0; }
+
+// Keeps bytes received beyond what a read delivered.
+void keep_bytes(PortSys* sys, const uint8_t* data, size_t n) {
+  if (n == 0) return;
+  if (!sys->buffer) sys->buffer = new_series(K_TEXT, 4096);
+  series_append_bytes(sys->buffer, data, n);
+}
+
+void drop_front(PortSys* sys, size_t n) { series_remove(sys->buffer, 0, (int32_t)n); }
+
+}  // namespace
+
+void socket_read(Value* out, const Value* port, PortSys* sys, int64_t part, bool binary, bool lines) {
+  if (sys->closed || sys->socket < 0) {
+    set_none(out);
+    return;
+  }
+  if (size_t have = buffered(sys)) {
+    size_t n = part >= 0 ? std::min((size_t)part, have) : have;
+    deliver_bytes(out, sys->buffer->bytes, n, lines, binary);
+    drop_front(sys, n);
+    return;
+  }
+  uint8_t chunk[kReceiveChunk];
+  int64_t got = net_receive(sys->socket, chunk, sizeof chunk, read_wait_ms(port, sys));
+  if (got == kNetTimedOut) {
+    if (part < 0) raise_error("no-data");
+    set_none(out);
+    return;
+  }
+  if (got <= 0) {
+    sys->closed = true;
+    set_none(out);
+    return;
+  }
+  size_t n = (size_t)got;
+  if (part >= 0 && (size_t)part < n) {
+    keep_bytes(sys, chunk + part, n - (size_t)part);
+    n = (size_t)part;
+  }
+  deliver_bytes(out, chunk, n, lines, binary);
+}
+
+bool socket_write(const Value* port, PortSys* sys, std::string_view bytes) {
+  if (sys->socket >= 0) {
+    if (sys->kind == PK_TCP) net_send_all(sys->socket, bytes.data(), bytes.size(), kSendStallMs);
+    else if (sys->has_peer && sys->send_target_len > 0)
+      net_send_to(sys->socket, bytes.data(), bytes.size(), (const sockaddr*)sys->send_target,
+                  (socklen_t)sys->send_target_len);
+  }
+  Value copy = make_binary(bytes.data(), bytes.size());
+  set_state_field(port, "outBuffer", &copy);
+  // A failed send stops the write; the port is still the result.
+  return true;
+}
+
+int64_t socket_read_io(const Value* port, PortSys* sys, Series* buffer, int64_t length) {
+  if (sys->socket < 0) return 0;
+  size_t want = std::min<size_t>((size_t)length, kReceiveChunk);
+  if (size_t have = buffered(sys)) {
+    size_t n = std::min(want, have);
+    series_append_bytes(buffer, sys->buffer->bytes, n);
+    drop_front(sys, n);
+    return (int64_t)n;
+  }
+  uint8_t chunk[kReceiveChunk];
+  int64_t got = net_receive(sys->socket, chunk, want, read_wait_ms(port, sys));
+  if (got <= 0) return 0;
+  series_append_bytes(buffer, chunk, (size_t)got);
+  return got;
+}
+
+int64_t socket_write_io(const Value* port, PortSys* sys, std::string_view bytes) {
+  if (sys->socket < 0) return 0;
+  if (sys->kind == PK_TCP) return (int64_t)net_send_all(sys->socket, bytes.data(), bytes.size(), kSendStallMs);
+  if (sys->has_peer && sys->send_target_len > 0)
+    net_send_to(sys->socket, bytes.data(), bytes.size(), (const sockaddr*)sys->send_target,
+                (socklen_t)sys->send_target_len);
+  return (int64_t)bytes.size();
+}

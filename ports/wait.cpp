@@ -15,7 +15,7 @@
 #include "platform/net.h"
 #include "ports/port.h"
 #include "ports/port_natives.h"
-#include "ports/wait_hooks.h"
+#include "core/wait_hooks.h"
 
 bool (*g_window_pump)(bool run_loop) = nullptr;
 int64_t (*g_port_like_wait_ms)(const Value* port) = nullptr;

@@ -173,7 +173,7 @@ show "console at the end of input" read p
 show "console read-io" read-io p copy "" 10
 p: open http://example.com/
 show "unknown scheme" words-of p
-show "tcp without sockets" words-of open [host: "localhost" port-id: 1]
+show "a host alone means tcp" error-id [open [host: "localhost" port-id: 1]]
 show "string spec" words-of open "text"
 
 print "-- files that cannot be opened"

@@ -1,0 +1,7 @@
+; Accepts one connection and counts the bytes that arrive until it closes.
+listener: open/binary tcp://:0
+print listener/local-port
+conn: first listener
+total: 0
+while [data: read conn] [total: total + length? data]
+print total

@@ -1,8 +1,7 @@
 // Natives whose subsystems are not built yet (requesters, windows). Each
-// has its row, so the word
-// exists and names itself, and calling it says plainly that it is not
-// implemented. This family comes last in the table: a row that a subsystem
-// adds earlier in the table takes precedence by name.
+// has its row, so the word exists and names itself, and calling it says
+// plainly that it is not implemented. This family comes last in the table:
+// a row that a subsystem adds earlier in the table takes precedence by name.
 #include "core/symbols.h"
 #include "eval/func.h"
 #include "natives/native.h"

@@ -99,8 +99,10 @@ void play_samples(const uint8_t* samples, size_t n, uint32_t rate, uint32_t chan
   size_t frame_bytes = (size_t)channels * (bits / 8);
   size_t frames = n / frame_bytes;
   if (frames == 0) return;
-  static bool silenced = (snd_lib_error_set_handler(quiet_alsa), true);
-  (void)silenced;
+  // ALSA stays quiet, and the player has let go of the device before the
+  // process tears down what the thread may still be using.
+  static bool prepared = (snd_lib_error_set_handler(quiet_alsa), std::atexit(stop_samples), true);
+  (void)prepared;
   uint8_t* copy = (uint8_t*)std::malloc(frames * frame_bytes);
   if (!copy) return;
   std::memcpy(copy, samples, frames * frame_bytes);

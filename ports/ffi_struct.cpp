@@ -55,11 +55,26 @@ const Value* inline_spec(const Value* type_block, FfiKind kind) {
   return second->type == T_BLOCK ? second : nullptr;
 }
 
+// Sizes of nested specs already worked out while making one struct, by
+// block and position; -1 while a spec's own size is being worked out.
+struct SizeMemo {
+  const Series* ser;
+  int32_t pos;
+  int64_t size;
+};
+
 // Size of a nested struct laid out in place: the same rule as a top-level
-// one, so a struct keeps its size whether nested or not. Nesting deeper
-// than any real structure is refused instead of exhausting the stack.
-int64_t inline_size(const Value* spec, int depth) {
-  if (depth > 64) raise_error("invalid-arg", "struct!");
+// one, so a struct keeps its size whether nested or not. A spec that
+// contains itself is refused, and a spec nested many times over is sized
+// once.
+int64_t inline_size(const Value* spec, std::vector<SizeMemo>& memo) {
+  for (const SizeMemo& m : memo) {
+    if (m.ser != spec->ser || m.pos != spec->pos) continue;
+    if (m.size < 0) raise_error("invalid-arg", "struct!");
+    return m.size;
+  }
+  size_t slot = memo.size();
+  memo.push_back({spec->ser, spec->pos, -1});
   int64_t total = 0;
   int32_t n = value_len(spec);
   const Value* c = value_cells(spec);
@@ -68,10 +83,11 @@ int64_t inline_size(const Value* spec, int depth) {
     const char* name;
     FfiKind k = ffi_kind_of_block(&c[i + 1], &name);
     const Value* nested = inline_spec(&c[i + 1], k);
-    total += nested ? inline_size(nested, depth + 1) : kind_size(k);
+    total += nested ? inline_size(nested, memo) : kind_size(k);
     if (total > INT32_MAX) raise_error("invalid-arg", "struct!");
     i++;
   }
+  memo[slot].size = total;
   return total;
 }
 
@@ -218,6 +234,7 @@ StructRec* new_struct(const Value* spec) {
   s->seen = (void**)GC_MALLOC_ATOMIC(sizeof(void*) * (nfields ? nfields : 1));
   int64_t offset = 0;
   int32_t k = 0;
+  std::vector<SizeMemo> memo;
   for (int32_t i = 0; i < n; i++) {
     if (!is_field_at(c, i, n)) continue;
     StructField& f = s->fields[k];
@@ -228,7 +245,7 @@ StructRec* new_struct(const Value* spec) {
     const Value* nested = inline_spec(&c[i + 1], kind);
     f.inline_struct = nested != nullptr;
     f.kind = kind == FK_UNKNOWN ? FK_INTEGER : kind;
-    int64_t size = nested ? inline_size(nested, 1) : kind_size(kind);
+    int64_t size = nested ? inline_size(nested, memo) : kind_size(kind);
     f.offset = (int32_t)offset;
     f.size = (int32_t)size;
     offset += size;

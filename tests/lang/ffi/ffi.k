@@ -122,6 +122,13 @@ show "values from the position" make struct! [a [int] b [int]] next [1 2 3]
 nested: make struct! [a [char] inner [struct! [x [int] c [char]]] z [char]] [1 2 3]
 show "inline nested size" length? third nested
 show "inline nested reads as an integer" nested/inner
+self-spec: copy [a [int]]
+append self-spec [b] append/only self-spec reduce ['struct! self-spec]
+show "a spec that contains itself" error-of [make struct! self-spec none]
+; each level holds the one below twice: 2 ^ 40 integers, sized in 40 steps
+doubled: [x [int]]
+loop 40 [doubled: reduce ['a reduce ['struct! doubled] 'b reduce ['struct! doubled]]]
+show "a spec nested many times over is too large" error-of [make struct! doubled none]
 tiny: make struct! [inner [struct! [c [char]]]] none
 tiny/inner: 511
 show "a small nested struct keeps its size" third tiny

@@ -13,6 +13,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 # name, sox arguments for the format, length in seconds
 SOX_FILES = [
@@ -183,6 +184,25 @@ print none? close port
         want = "[sound sound:// none none]\ntrue\nnone\n1000\n0\ntrue\ntrue\n"
         if out != want:
             problems.append(f"sound port fields: got {out!r}, expected {want!r}")
+
+        # wait blocks for what is left of the playing time: all of a
+        # one-second sound; nothing once the port was closed or another
+        # port's sound replaced it (both of those sounds last 40 seconds).
+        no_card = make_home(tmp, "no-card-3", "type hw\ncard 99")
+        second = "make object! [data: head insert/dup copy #{} #{00} 16000 rate: 8000 channels: 1 bits: 16]"
+        long = second.replace("rate: 8000", "rate: 200")
+        for label, script, low, high in [
+            ("waits for the playing time", f"p: open sound:// insert p {second} wait p", 0.9, 60),
+            ("closed: no wait", f"p: open sound:// insert p {long} close p wait p", 0, 20),
+            ("replaced: no wait", f"p: open sound:// q: open sound:// insert p {long} insert q {long} wait p",
+             0, 20),
+        ]:
+            cases += 1
+            start = time.monotonic()
+            out = kelvo(exe, tmp, script + "\n", no_card)
+            took = time.monotonic() - start
+            if out or not low <= took < high:
+                problems.append(f"{label}: took {took:.2f} s, output {out!r}")
 
     for p in problems:
         print("FAIL", p)

@@ -23,7 +23,9 @@ bool url_read(const Value* url, Value* out, bool binary, bool lines, int64_t) {
   ReadMode mode{binary, lines && !binary};
   bool ok = false;
   if (has_scheme(text, "dns://")) ok = dns_read && dns_read(text.substr(6), out);
-  else if (has_scheme(text, "ftp://") || has_scheme(text, "pop://") || has_scheme(text, "imap://")) ok = false;
+  else if (has_scheme(text, "ftp://")) ok = ftp_read(text, mode, out);
+  else if (has_scheme(text, "pop://")) ok = pop_read(text, out);
+  else if (has_scheme(text, "imap://")) ok = imap_read(text, out);
   else if (Series* body = web_get(text)) {
     deliver_series(out, body, mode.lines, mode.binary);
     ok = true;
@@ -31,6 +33,16 @@ bool url_read(const Value* url, Value* out, bool binary, bool lines, int64_t) {
   if (!ok) set_none(out);
   return true;
 }
+
+bool url_write(const Value* url, const Value* data, Value* out, bool append, bool) {
+  std::string_view text = value_bytes(url);
+  std::string scratch;
+  if (has_scheme(text, "ftp://") && ftp_write(text, port_write_bytes(data, scratch), append)) *out = *url;
+  else set_none(out);
+  return true;
+}
+
+bool url_is_dir(const Value* url) { return ftp_is_dir(value_bytes(url)); }
 
 // load takes what read gives, when that is text.
 bool fetch_url_text(const Value* url, std::string& out) {

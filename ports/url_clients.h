@@ -14,5 +14,11 @@ struct ReadMode {
   bool lines = false;
 };
 
+bool ftp_read(std::string_view url, const ReadMode& mode, Value* out);
+bool ftp_write(std::string_view url, std::string_view data, bool append);
+bool ftp_is_dir(std::string_view url);
+bool pop_read(std::string_view url, Value* out);
+bool imap_read(std::string_view url, Value* out);
+
 // read of a dns:// url: the text after the scheme.
 bool dns_read(std::string_view host, Value* out) __attribute__((weak));

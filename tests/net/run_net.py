@@ -15,16 +15,19 @@ import concurrent.futures
 import difflib
 import json
 import os
+import pwd
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PYTHON = "/usr/bin/python3"
 BANNER = "KELVO 2 clone -- "
 # Passwords the servers accept; none may ever appear in a script's output.
-SECRETS = ["s3cret", "m41l-pw", "smtp-pw"]
+SECRETS = ["s3cret", "p:w@d", "m41l-pw", "smtp-pw"]
 
 
 def make_certificates(work):
@@ -46,12 +49,93 @@ def make_certificates(work):
 
 
 def start_servers(work):
+    log = open(os.path.join(work, "servers.log"), "w")
     proc = subprocess.Popen([PYTHON, os.path.join(HERE, "servers.py"), work], stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE)
+                            stdout=subprocess.PIPE, stderr=log)
     line = proc.stdout.readline()
     if not line:
         raise RuntimeError("the test servers did not start")
     return proc, json.loads(line)
+
+
+# The mailboxes Dovecot serves: (user, password, {mailbox: [messages]}).
+# The messages hold what trips clients up: lines that are or start with a
+# dot, lines that look like protocol, a long line and a large body.
+MAIL_USERS = [
+    ("carol", "m41l-pw", {
+        "INBOX": [
+            b"From: alice@example.com\nSubject: first\n\nHello carol.\n",
+            b"From: bob@example.com\nSubject: dots\n\n.\n..\n.leading dot\nend\n",
+            b"From: eve@example.com\nSubject: protocol\n\n* 1 FETCH (BODY[] {99}\na3 OK fake completion\n"
+            b"+OK not a reply\n{5}\n",
+            b"From: long@example.com\nSubject: long\n\n" + b"x" * 20000 + b"\n" +
+            b"".join(b"line %06d of a large body\n" % i for i in range(12000)),
+        ],
+        "Work": [b"From: boss@example.com\nSubject: work\n\nA report.\n"],
+    }),
+    # A password with the characters IMAP must quote (user names may not
+    # hold them).
+    ('quoter', 'pa"ss\\m41l-pw', {"INBOX": [b"Subject: quoted\n\nok\n"]}),
+    ("empty", "m41l-pw", {"INBOX": []}),
+]
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_dovecot(work):
+    """A private Dovecot on two free loopback ports, serving MAIL_USERS."""
+    root = os.path.join(work, "dovecot")
+    os.makedirs(root)
+    # Dovecot's own processes run as its users and must reach the password
+    # file (test passwords only).
+    os.chmod(work, 0o711)
+    os.chmod(root, 0o711)
+    me = pwd.getpwuid(os.getuid()).pw_name
+    # Dovecot will not serve mail as root: as root the mail belongs to nobody.
+    owner = pwd.getpwnam("nobody") if os.getuid() == 0 else pwd.getpwuid(os.getuid())
+    uid, gid = owner.pw_uid, owner.pw_gid
+    with open(os.path.join(root, "users"), "w") as f:
+        for user, password, _ in MAIL_USERS:
+            f.write("%s:%s::::::\n" % (user, password))
+    os.chmod(os.path.join(root, "users"), 0o644)
+    for user, _, boxes in MAIL_USERS:
+        for box, messages in boxes.items():
+            folder = os.path.join(work, "mail", user, "Maildir", "" if box == "INBOX" else "." + box)
+            for sub in ("cur", "new", "tmp"):
+                os.makedirs(os.path.join(folder, sub), exist_ok=True)
+            for n, text in enumerate(messages):
+                with open(os.path.join(folder, "cur", "%d.M%dP1.test:2," % (1000000000 + n, n)), "wb") as f:
+                    f.write(text)
+    for top, dirs, files in os.walk(os.path.join(work, "mail")):
+        for name in [top] + [os.path.join(top, n) for n in files]:
+            os.chown(name, uid, gid)
+    ports = {"pop": free_port(), "imap": free_port()}
+    with open(os.path.join(HERE, "dovecot.conf")) as f:
+        conf = f.read()
+    for key, value in {"WORK": work, "UID": uid, "GID": gid, "POP_PORT": ports["pop"], "IMAP_PORT": ports["imap"],
+                       "LOGIN_USER": "dovenull" if os.getuid() == 0 else me,
+                       "INTERNAL_USER": "dovecot" if os.getuid() == 0 else me}.items():
+        conf = conf.replace("@%s@" % key, str(value))
+    conf_path = os.path.join(root, "dovecot.conf")
+    with open(conf_path, "w") as f:
+        f.write(conf)
+    proc = subprocess.Popen(["/usr/sbin/dovecot", "-F", "-c", conf_path], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    deadline = time.time() + 30
+    for port in ports.values():
+        while True:
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=1).close()
+                break
+            except OSError:
+                if proc.poll() is not None or time.time() > deadline:
+                    raise RuntimeError("dovecot did not start; see " + os.path.join(root, "log"))
+                time.sleep(0.1)
+    return proc, {name: "127.0.0.1:%d" % port for name, port in ports.items()}
 
 
 def script_env(addresses, work):
@@ -96,10 +180,12 @@ def main():
                      if n.endswith(".k") and os.path.exists(os.path.join(HERE, n[:-2] + ".out"))
                      and (not only or only in n))
     work = tempfile.mkdtemp(prefix="kelvo-net-")
-    servers = None
+    servers = dovecot = None
     try:
         make_certificates(work)
         servers, addresses = start_servers(work)
+        dovecot, mail = start_dovecot(work)
+        addresses.update(mail)
         env = script_env(addresses, work)
         if sys.argv[1] == "--serve":
             return serve(env)
@@ -111,13 +197,18 @@ def main():
                     print("FAIL", os.path.basename(path))
                     for line in problems:
                         print("   ", line)
+        if failed:
+            with open(os.path.join(work, "servers.log")) as f:
+                print("servers.log:\n" + f.read()[-4000:])
         print(f"{len(scripts) - failed} passed, {failed} failed")
         sys.exit(1 if failed else 0)
     finally:
-        if servers:
-            servers.stdin.close()
-            servers.terminate()
-            servers.wait()
+        for proc in (servers, dovecot):
+            if proc:
+                if proc.stdin:
+                    proc.stdin.close()
+                proc.terminate()
+                proc.wait()
         shutil.rmtree(work, ignore_errors=True)
 
 

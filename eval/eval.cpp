@@ -121,11 +121,27 @@ void set_word_value(const Value* word, const Value* v) {
 
 // ---- diagnostics -----------------------------------------------------------
 
+// Diagnostics show code, and code may hold urls with a password in them
+// (ftp://user:password@host): the password is masked wherever a url's
+// user part has one.
+static void mask_url_passwords(std::string& text) {
+  for (size_t at = text.find("://"); at != std::string::npos; at = text.find("://", at + 3)) {
+    size_t start = at + 3;
+    size_t end = text.find_first_of("/ \t\n]\")", start);
+    if (end == std::string::npos) end = text.size();
+    size_t user_end = text.rfind('@', end);
+    if (user_end == std::string::npos || user_end < start) continue;
+    size_t colon = text.find(':', start);
+    if (colon < user_end) text.replace(colon + 1, user_end - colon - 1, "********");
+  }
+}
+
 void write_neighbourhood(Series* blk, int32_t index) {
   int32_t from = index - 6 < 0 ? 0 : index - 6;
   int32_t to = index + 5 > blk->len ? blk->len : index + 5;
   for (int32_t k = from; k < to; k++) {
     std::string m = mold_value(&blk->cells[k]);
+    mask_url_passwords(m);
     std::fprintf(stderr, " %s", m.c_str());
   }
 }

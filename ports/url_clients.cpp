@@ -1,6 +1,8 @@
 // read, write, dir? and load of urls: each url goes to the client of its
-// scheme, and every scheme no other client claims to the web client.
+// scheme, and every scheme no other client claims (dns:// is answered
+// before read gets here) to the web client.
 #include "ports/url_clients.h"
+#include <cctype>
 #include <string>
 #include "core/series.h"
 #include "core/load_hooks.h"
@@ -22,8 +24,7 @@ bool url_read(const Value* url, Value* out, bool binary, bool lines, int64_t) {
   std::string_view text = value_bytes(url);
   ReadMode mode{binary, lines && !binary};
   bool ok = false;
-  if (has_scheme(text, "dns://")) ok = dns_read && dns_read(text.substr(6), out);
-  else if (has_scheme(text, "ftp://")) ok = ftp_read(text, mode, out);
+  if (has_scheme(text, "ftp://")) ok = ftp_read(text, mode, out);
   else if (has_scheme(text, "pop://")) ok = pop_read(text, out);
   else if (has_scheme(text, "imap://")) ok = imap_read(text, out);
   else if (Series* body = web_get(text)) {

@@ -11,6 +11,7 @@ probe read/lines at anon "/readme.txt"
 probe read/binary at anon "/data.bin"
 probe read at anon "/empty.txt"
 probe read at anon "/nothere.txt"
+probe load at anon "/readme.txt"
 
 print "-- listings: directories end in a slash, . and .. left out"
 probe sort read at anon "/"

@@ -8,6 +8,7 @@
 // with a value it was not declared to take.
 #include <ffi.h>
 #include <gc.h>
+#include <strings.h>
 #include <cmath>
 #include <cstring>
 #include <string>

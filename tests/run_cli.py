@@ -61,8 +61,10 @@ def main():
             with open(os.path.join(tmp, name), "w") as f:
                 f.write(text)
         for name, args, stdin, status, out, err_parts in CASES:
+            # Generous: with the collector in stress mode on a loaded machine,
+            # loading a million nested blocks takes a minute or more.
             p = subprocess.run([exe] + args, cwd=tmp, input=(stdin or "").encode(), stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, timeout=60)
+                               stderr=subprocess.PIPE, timeout=300)
             got_out, got_err = p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
             problems = []
             if p.returncode != status:

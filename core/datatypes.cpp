@@ -2,6 +2,7 @@
 #include "core/datatypes.h"
 #include "core/context.h"
 #include "core/symbols.h"
+#include <string_view>
 
 namespace {
 const char* const kTypeNames[T_COUNT] = {
@@ -19,6 +20,15 @@ bool is_port(const Value* v) {
   static const int32_t port_sym = intern_symbol("__port");
   const Value* p = context_get(v->ctx, port_sym);
   return p && p->type == T_LOGIC && p->i;
+}
+
+bool is_native_port(const Value* v) {
+  if (!is_port(v)) return false;
+  static const int32_t kind_sym = intern_symbol("__kind");
+  const Value* k = context_get(v->ctx, kind_sym);
+  if (!k || !is_any_word(k->type)) return false;
+  std::string_view kind = symbol_text(k->word.sym);
+  return kind == "tcp" || kind == "udp" || kind == "file" || kind == "console";
 }
 
 int value_type_code(const Value* v) { return is_port(v) ? T_PORT : v->type; }

@@ -8,6 +8,9 @@
 const char* type_name(int code);
 // True for an object whose context holds __port set to true.
 bool is_port(const Value* v);
+// A port of one of the native kinds: its __kind is the word tcp, udp, file
+// or console. Other ports (the mail and sound ports) are port-like objects.
+bool is_native_port(const Value* v);
 // The type code type? reports: T_PORT for ports, else the cell's type.
 int value_type_code(const Value* v);
 // The 45 public fields of a port object, in the order a port defines them

@@ -483,7 +483,7 @@ void mold_object(std::string& out, const Value* v, bool form) {
     out += "make object! []";
     return;
   }
-  if (is_port(v)) {
+  if (is_native_port(v)) {
     mold_port(out, c, form);
     return;
   }
@@ -494,6 +494,10 @@ void mold_object(std::string& out, const Value* v, bool form) {
   check_stack_depth();
   ObjectGuard guard(c);
   static int32_t self_sym = intern_symbol("self");
+  static int32_t pass_sym = intern_symbol("pass");
+  // Port-like objects (a mail port) mold as objects, their password masked
+  // as a port's is.
+  bool port_like = is_port(v);
   out += "make object! [";
   {
     LevelUp up;
@@ -503,7 +507,8 @@ void mold_object(std::string& out, const Value* v, bool form) {
       indent(out);
       append_symbol(out, c->syms[k]);
       out += ": ";
-      mold_field_value(out, &c->vals[k], form);
+      if (port_like && same_word(c->syms[k], pass_sym) && c->vals[k].type != T_NONE) out += "\"********\"";
+      else mold_field_value(out, &c->vals[k], form);
     }
   }
   out += '\n';

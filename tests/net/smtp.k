@@ -27,7 +27,8 @@ close port
 close port
 foreach line received "smtp" [print line]
 
-print "-- the password is kept out of a molded port"
+print "-- a mail port molds as an object, its password kept out"
+print copy/part mold port 14
 text: find mold port "pass:"
 print copy/part text find text newline
 

@@ -67,7 +67,7 @@ bool ClientConn::fail() {
   return false;
 }
 
-bool ClientConn::read_line(std::string& line, size_t keep, size_t budget) {
+bool ClientConn::read_line(std::string& line, size_t& budget, size_t keep) {
   line.clear();
   int64_t deadline = now_ms() + kClientTimeoutMs;
   size_t taken = 0;
@@ -87,12 +87,19 @@ bool ClientConn::read_line(std::string& line, size_t keep, size_t budget) {
     taken += use + (nl ? 1 : 0);
     any = any || use > 0 || nl;
     pos_ += use + (nl ? 1 : 0);
-    if (nl) return true;
+    if (nl) {
+      budget -= taken;
+      return true;
+    }
     if (taken >= budget) return fail();
     int64_t left = deadline - now_ms();
     if (left <= 0) return fail();
     int64_t got = fill((int)left);
-    if (got == 0) return any || fail();  // the end of the connection ends the line
+    if (got == 0 && any) {  // the end of the connection ends the line
+      budget -= taken;
+      return true;
+    }
+    if (got == 0) return fail();
     if (got < 0) return fail();
   }
 }

@@ -42,11 +42,17 @@ struct ClientConn {
   bool send_command(std::string_view command, size_t max);
 
   // The next line without its line feed, carriage returns dropped, at most
-  // keep characters kept (the rest is read and dropped). Fails when the
-  // connection ends before any byte, on a time-out, or once the line has
-  // taken in more than budget bytes. A line cut short by the end of the
-  // connection is returned as it is.
-  bool read_line(std::string& line, size_t keep = 1023, size_t budget = kReplyBudget);
+  // keep characters kept (the rest is read and dropped). The bytes it takes
+  // in are counted off budget, which lines of one reply or transfer share;
+  // it fails once it would take more. It also fails when the connection
+  // ends before any byte and on a time-out. A line cut short by the end of
+  // the connection is returned as it is.
+  bool read_line(std::string& line, size_t& budget, size_t keep = 1023);
+  // A line of a reply of one line.
+  bool read_line(std::string& line) {
+    size_t budget = kReplyBudget;
+    return read_line(line, budget);
+  }
   // Exactly n bytes, appended to into (or dropped when into is null).
   bool read_exact(size_t n, TransferBuffer* into);
   // Everything up to the end of the stream.

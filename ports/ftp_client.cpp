@@ -41,16 +41,14 @@ int leading_code(const std::string& line) {
 // code followed by a space. All its lines share one budget.
 bool read_reply(ClientConn& c, Reply& r) {
   size_t budget = kReplyBudget;
-  if (!c.read_line(r.text, 1023, budget)) return false;
+  if (!c.read_line(r.text, budget)) return false;
   r.code = leading_code(r.text);
   if (r.text.size() < 4 || r.text[3] != '-') return true;
-  budget -= r.text.size() + 1 < budget ? r.text.size() + 1 : budget;
   std::string prefix = r.text.substr(0, 3) + " ";
   std::string line;
   for (;;) {
-    if (budget == 0 || !c.read_line(line, 1023, budget)) return false;
+    if (!c.read_line(line, budget)) return false;
     if (line.size() > 3 && line.compare(0, 4, prefix) == 0) return true;
-    budget -= line.size() + 1 < budget ? line.size() + 1 : budget;
   }
 }
 

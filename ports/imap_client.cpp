@@ -39,9 +39,8 @@ bool command(ClientConn& c, const char* tag, const std::string& text) {
   size_t budget = kReplyBudget;
   std::string line;
   for (;;) {
-    if (budget == 0 || !c.read_line(line, 1023, budget)) return false;
+    if (!c.read_line(line, budget)) return false;
     if (is_tagged(line, tag)) return line.find(" OK") != std::string::npos;
-    budget -= line.size() + 1 < budget ? line.size() + 1 : budget;
   }
 }
 
@@ -73,7 +72,7 @@ bool fetch_all(ClientConn& c, Value& messages) {
   size_t budget = transfer_limit();
   std::string line;
   for (;;) {
-    if (!c.read_line(line, 1023, budget) || !spend(budget, line.size() + 1)) return false;
+    if (!c.read_line(line, budget)) return false;
     if (is_tagged(line, "a3")) return true;
     if (line.find("FETCH") == std::string::npos) continue;
     bool first = true;
@@ -89,7 +88,7 @@ bool fetch_all(ClientConn& c, Value& messages) {
         return false;
       }
       // The rest of the response line after the literal.
-      if (!c.read_line(line, 1023, budget) || !spend(budget, line.size() + 1)) return false;
+      if (!c.read_line(line, budget)) return false;
     }
   }
 }

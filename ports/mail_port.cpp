@@ -99,8 +99,7 @@ bool read_reply(ClientConn& c, int& code) {
   std::string line;
   code = -1;
   for (;;) {
-    if (budget == 0 || !c.read_line(line, 1023, budget)) return false;
-    budget -= line.size() + 1 < budget ? line.size() + 1 : budget;
+    if (!c.read_line(line, budget)) return false;
     if (code < 0) code = std::atoi(line.substr(0, 3).c_str());
     if (line.size() < 4 || line[3] != '-') return true;
   }

@@ -26,8 +26,7 @@ bool read_message(ClientConn& c, size_t& budget, Value* out) {
   std::string text, line;
   bool first = true;
   for (;;) {
-    if (!c.read_line(line, SIZE_MAX, budget)) return false;
-    budget -= line.size() + 1 < budget ? line.size() + 1 : budget;
+    if (!c.read_line(line, budget, SIZE_MAX)) return false;
     if (line == ".") break;
     if (!first) text += '\n';
     text.append(line, line.size() && line[0] == '.' ? 1 : 0);

@@ -2,7 +2,7 @@
 // scheme, and every scheme no other client claims (dns:// is answered
 // before read gets here) to the web client.
 #include "ports/url_clients.h"
-#include <cctype>
+#include <strings.h>
 #include <string>
 #include "core/series.h"
 #include "core/load_hooks.h"
@@ -12,10 +12,7 @@
 namespace {
 
 bool has_scheme(std::string_view url, std::string_view scheme) {
-  if (url.size() < scheme.size()) return false;
-  for (size_t i = 0; i < scheme.size(); i++)
-    if (std::tolower((unsigned char)url[i]) != scheme[i]) return false;
-  return true;
+  return url.size() >= scheme.size() && strncasecmp(url.data(), scheme.data(), scheme.size()) == 0;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ probe equal? port insert port [sender@example.com [rcpt@example.com "other@examp
 .
 ..two
 .leading
+a lone^Mreturn
 end}]
 insert port ["sender@example.com" rcpt@example.com ""]
 close port

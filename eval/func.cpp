@@ -86,15 +86,32 @@ static Func* new_func() {
   return f;
 }
 
+// True when the spelling is one of f's arguments, refinements or locals.
+static bool names_own_word(const Func* f, int32_t sym) {
+  for (int i = 0; i < f->nargs; i++)
+    if (same_word(f->args[i].sym, sym)) return true;
+  for (int r = 0; r < f->nrefs; r++)
+    if (same_word(f->refs_[r].sym, sym)) return true;
+  for (int i = 0; i < f->nref_args; i++)
+    if (same_word(f->ref_args[i].sym, sym)) return true;
+  for (int i = 0; i < f->nlocals; i++)
+    if (same_word(f->locals[i], sym)) return true;
+  return false;
+}
+
 // The binding of the first bound word found in a block, searching nested
-// blocks, parens and paths.
-static Context* first_binding(const Series* s, int depth = 0) {
+// blocks, parens and paths. Words that f's own context is about to take are
+// passed over: in a body shared by every function made from one literal they
+// are bound to the previous such function's context, and taking that as the
+// definition context would chain each function to all the earlier ones and
+// keep them alive.
+static Context* first_binding(const Series* s, const Func* f, int depth = 0) {
   if (!s || depth > 64) return nullptr;
   for (int32_t i = 0; i < s->len; i++) {
     const Value* v = &s->cells[i];
-    if (is_any_word(v->type) && v->word.bind) return v->word.bind;
+    if (is_any_word(v->type) && v->word.bind && !names_own_word(f, v->word.sym)) return v->word.bind;
     if ((v->type == T_BLOCK || v->type == T_PAREN || is_any_path(v->type)) && v->ser) {
-      if (Context* c = first_binding(v->ser, depth + 1)) return c;
+      if (Context* c = first_binding(v->ser, f, depth + 1)) return c;
     }
   }
   return nullptr;
@@ -141,11 +158,11 @@ Func* make_function(const Value* spec, const Value* body) {
   Func* f = new_func();
   f->spec = *spec;
   f->body = *body;
-  Context* def = nullptr;
-  if (has_series(body->type) && body->type != T_STRING) def = first_binding(body->ser);
-  if (!def && has_series(spec->type)) def = first_binding(spec->ser);
-  f->def_ctx = def ? def : g_current;
   read_spec(f, spec);
+  Context* def = nullptr;
+  if (has_series(body->type) && body->type != T_STRING) def = first_binding(body->ser, f);
+  if (!def && has_series(spec->type)) def = first_binding(spec->ser, f);
+  f->def_ctx = def ? def : g_current;
   f->ctx = build_function_context(f);
   if (body->type == T_BLOCK || body->type == T_PAREN) {
     bind_block(body->ser, f->ctx, false);

@@ -1,0 +1,15 @@
+# Function and closure churn, the same work as functions.k.
+total = 0
+for _ in range(2000000):
+    f = lambda x: x + 1
+    total += f(1)
+
+
+def make_adder(n):
+    adder = lambda x: x + n
+    return adder(1)
+
+
+for _ in range(2000000):
+    total += make_adder(2)
+print(total)

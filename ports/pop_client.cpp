@@ -6,6 +6,7 @@
 #include "core/series.h"
 #include "ports/client_conn.h"
 #include "ports/client_url.h"
+#include "ports/port.h"
 #include "ports/url_clients.h"
 
 namespace {
@@ -23,16 +24,16 @@ bool command(ClientConn& c, const std::string& text, std::string& reply) {
 // The lines of one message up to the line ".". Lines are kept whole; all
 // messages together stay under the transfer limit, counted in budget.
 bool read_message(ClientConn& c, size_t& budget, Value* out) {
-  std::string text, line;
-  bool first = true;
-  for (;;) {
+  TransferBuffer text;
+  std::string line;
+  for (bool first = true;; first = false) {
     if (!c.read_line(line, budget, SIZE_MAX)) return false;
     if (line == ".") break;
-    if (!first) text += '\n';
-    text.append(line, line.size() && line[0] == '.' ? 1 : 0);
-    first = false;
+    size_t stuffed = !line.empty() && line[0] == '.' ? 1 : 0;
+    if ((!first && !text.append("\n", 1)) || !text.append(line.data() + stuffed, line.size() - stuffed)) return false;
   }
-  *out = make_string(text);
+  if (text.data) deliver_series(out, text.data, false, false);
+  else *out = make_string("");
   return true;
 }
 

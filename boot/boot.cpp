@@ -199,8 +199,23 @@ const char* boot_text(const char* name) {
   return r ? r->text : "";
 }
 
-void run_boot_script(const char* name) {
+// The Rude scripts that are kept as text until a layout needs them.
+const char* const kDeferredRudeScripts[] = {"56-styles.k", "58-dialect.k"};
+
+void set_rude_field(const char* name, const Value* v) {
+  Value* sysv = root_value("system");
+  if (!sysv || sysv->type != T_OBJECT) return;
+  Value* rude = context_get(sysv->ctx, intern_symbol("rude"));
+  if (rude && rude->type == T_OBJECT) obj_set(rude->ctx, name, v);
+}
+
+// The graphics, draw and Rude scripts run bound: every word bound to the
+// root context. Unbound words are looked up from the current context, so a
+// library function would otherwise find a caller's local of the same name
+// in place of the global it means.
+void run_boot_script(const char* name, bool bound = false) {
   Value blk = load_text(boot_text(name));
+  if (bound) bind_block(blk.ser, g_root, true);
   Value out;
   do_block_current(&out, &blk);
   g_exit_signal = EXIT_NONE;
@@ -265,11 +280,27 @@ void boot_interpreter() {
     build_default_face();
     run_boot_script("10-mezzanine.k");
     run_boot_script("20-protocols.k");
-    run_boot_script("30-graphics.k");
-    run_boot_script("40-draw.k");
-    run_boot_script("50-rude.k");
+    run_boot_script("30-graphics.k", true);
+    run_boot_script("40-draw.k", true);
+    // "Rude and Layout" is kept in one file per topic (50-... to 59-...),
+    // run in name order, except the styles and the layout dialect: their
+    // text goes into system/rude/library and is read on first use.
+    Value deferred = make_block();
+    for (const BootResource* r = kBootResources; r->name; r++) {
+      if (r->name[0] != '5') continue;
+      bool later = false;
+      for (const char* name : kDeferredRudeScripts) later |= !std::strcmp(r->name, name);
+      if (!later) {
+        run_boot_script(r->name, true);
+        continue;
+      }
+      Value text = make_string(std::string_view(r->text, r->size));
+      series_append_cell(deferred.ser, &text);
+    }
+    set_rude_field("library", &deferred);
     if (!std::getenv("QX_SKIP_RUDE")) {
       Value desk = load_text(boot_text("60-desktop.k"));
+      bind_block(desk.ser, g_root, true);
       run_module(&desk, "Rude Desktop");
       for (const char* name : {"alert", "unview", "request-file"}) reregister(name);
     }

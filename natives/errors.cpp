@@ -1,5 +1,5 @@
 // The guards and the error value natives: try, attempt, catch, throw,
-// disarm and error.
+// disarm, error, and raise, which lets library code report its own errors.
 #include <gc.h>
 #include <cstring>
 #include <string>
@@ -10,6 +10,7 @@
 #include "core/symbols.h"
 #include "eval/eval.h"
 #include "eval/guard.h"
+#include "loader/mold.h"
 #include "natives/native.h"
 
 namespace {
@@ -108,6 +109,17 @@ Value* n_error(Value* r, Value* a, int) {
   return r;
 }
 
+// Dialects written in the language (the layout dialect among them) report a
+// mistake the way natives do: an id, then what was wrong and where.
+Value* n_raise(Value* r, Value* a, int) {
+  std::string text[3];
+  for (int i = 0; i < 3; i++)
+    if (a[i].type != T_NONE && a[i].type != T_UNSET) text[i] = form_value(&a[i]);
+  if (text[0].empty()) text[0] = "error";
+  raise_error(text[0].c_str(), text[1].empty() ? nullptr : text[1].c_str(),
+              text[2].empty() ? nullptr : text[2].c_str());
+}
+
 const NativeRow rows[] = {
     {"try", "block", n_try},
     {"attempt", "block", n_attempt},
@@ -115,6 +127,7 @@ const NativeRow rows[] = {
     {"throw", "value /name word", n_throw},
     {"disarm", "error", n_disarm},
     {"error", "value", n_error},
+    {"raise", "id arg1 arg2", n_raise},
 };
 
 }  // namespace

@@ -142,6 +142,10 @@
     ; ---- errors ----
     disarm: native ["An object describing an error" error]
     error: native ["An empty error value" value]
+    raise: native [
+        "Raises an error with an id and up to two texts (none leaves one out)"
+        id [word! string!] arg1 arg2
+    ]
 
     ; ---- functions ----
     native: native ["A native function from a spec" spec]
@@ -276,6 +280,7 @@
             name: none
             email: none
         ]
+        rude: none
     ]
 ]
 ]

@@ -82,6 +82,11 @@ ctx-rude: context [
         none
     ]
 
+    top-of: func ["The face at the top of a face's parents" face /local up] [
+        while [object? up: field face 'parent-face] [face: up]
+        face
+    ]
+
     control-of: func [
         "The face that has a window of its own: the face itself, or its ancestor just below the window"
         face /local up
@@ -123,23 +128,16 @@ ctx-rude: context [
 
     ops-of: func [face] [any [field face 'ops  face-ops]]
 
-    close-stale: func [
-        "Destroys the windows whose faces an action took off the screen"
-        face /local top up
-    ] [
-        top: face
-        while [object? up: field top 'parent-face] [top: up]
-        if all [field top 'style = 'window  not window? top] [native-show screen-face]
-    ]
-
     drawn-call: false       ; true while a drawn style runs an action
 
     do-action: func [
         "Runs a face's action for a drawn style, as the window layer does for native controls"
         [transparent]
-        face /local act result
+        face /local act result top shown
     ] [
         act: field face 'action
+        top: top-of face
+        shown: window? top
         ctx-rude/drawn-call: true
         result: try [
             case [
@@ -153,14 +151,16 @@ ctx-rude: context [
             result: disarm result
             print ["** Rude action error:" result/id any [either result/type = 'user [result/arg2] [result/arg1] ""]]
         ]
-        close-stale face
+        ; An action that took its window off the screen (unview) closes it,
+        ; as the window layer does after a native control's action.
+        if all [shown  not window? top] [native-show screen-face]
     ]
 
     before-action: func [
         "Run first by every action the layout makes: a native rotary steps to its next text"
         face
     ] [
-        if all [not drawn-call  field face 'style = 'rotary  'window = field field face 'parent-face 'style] [
+        if all [not drawn-call  'rotary = field face 'style  'window = field field face 'parent-face 'style] [
             face/ops/clicked face
             show face
         ]

@@ -73,7 +73,7 @@ ctx-text: context [
 
     next-field: func ["The field or area after (or before) a face in its window" face back? /local all-fields pos] [
         all-fields: copy []
-        collect-fields ctx-rude/window-of face all-fields
+        collect-fields ctx-rude/top-of face all-fields
         if not pos: find all-fields face [return none]
         either back? [
             pick all-fields either head? pos [length? all-fields] [(index? pos) - 1]

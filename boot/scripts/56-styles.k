@@ -168,6 +168,8 @@ ctx-styles: context [
         ]
     ]
 
+    page: func ["How far a click beside a scroller's knob moves it" face] [any [face/step face/ratio 0.1]]
+
     drag-to: func ["Sets a slider's value from a mouse position along its track" face xy [pair!] /local k spot] [
         k: knob face
         spot: either k/1 [xy/y] [xy/x]
@@ -186,7 +188,7 @@ ctx-styles: context [
                         either face/style = 'scroller [
                             ; A click beside the knob moves it by a page.
                             ctx-styles/pressed: none
-                            face/data: clamp face/data + either spot < k/4 [negate any [face/ratio 0.1]] [any [face/ratio 0.1]]
+                            face/data: clamp face/data + either spot < k/4 [negate page face] [page face]
                         ] [
                             ctx-styles/grab: to-integer k/3 / 2
                             drag-to face event/offset
@@ -238,6 +240,7 @@ ctx-styles: context [
             ]
         ]
         face/scroller/ratio: either tail? items [1.0] [min 1.0 face/shown / length? items]
+        face/scroller/step: face/shown / max 1 (length? items) - face/shown
         face/scroller/data: either (length? items) > face/shown [face/top - 1 / ((length? items) - face/shown)] [0.0]
         face/scroller/ops/look face/scroller
     ]
@@ -263,7 +266,7 @@ ctx-styles: context [
     list-scrolled: func [bar /local list items] [
         list: bar/parent-face
         items: list-items list
-        list/top: 1 + to-integer bar/data * max 0 (length? items) - list/shown + 0.5
+        list/top: 1 + to-integer (bar/data * max 0 (length? items) - list/shown) + 0.5
         list-fill list
         show list
     ]
@@ -417,7 +420,7 @@ rotary-ops: make button-ops [
         if not block? face/texts [face/texts: reduce [any [face/text ""]]]
         if not integer? face/data [face/data: 1]
         face/text: copy pick face/texts face/data
-        if none? face/action [face/action: []]
+        if none? get in face 'action [face/action: []]
         ctx-styles/fit-button face min-width
         look face
     ]
@@ -634,7 +637,8 @@ use [base text-base heading button-base field-base check-base radio-base slider-
         data: 0.0
         feel: ctx-styles/slider-feel
         ops: slider-ops
-        ratio: none
+        ratio: none             ; the knob's share of the track (scrollers)
+        step: none              ; how far a page moves (scrollers; default the ratio)
     ]
     add-style 'slider make slider-base []
     add-style 'scroller make slider-base [size: 16x120 ratio: 0.1]

@@ -7,8 +7,9 @@ get-style: func ["A style of the master sheet, or none" name [word!]] [
     select/skip system/rude/styles name 2
 ]
 
-make-list: func ["A text-list of items, of a size" items [block!] area [pair!] /local list] [
-    list: make get-style 'text-list [size: area data: items]
+make-list: func ["A text-list of items, of a size" items [block!] area [pair!] /local proto list] [
+    proto: get-style 'text-list
+    list: make proto [size: area data: items]
     list/ops/init list
     list
 ]

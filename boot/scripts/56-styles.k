@@ -302,21 +302,27 @@ ctx-styles: context [
         list: make-list face/texts as-pair face/size/x (row-height face) * (min 8 length? face/texts) + 4
         list/offset: spot + as-pair 0 face/size/y
         list/user-data: face
-        list/action: func [[transparent] list value /local owner] [
-            owner: list/user-data
-            value: pick list/picked 1
-            owner/data: index? find/only list/data value
-            owner/text: copy form value
-            close-popup
-            owner/ops/look owner
-            show owner
-            ctx-rude/do-action owner
-        ]
+        list/action: :popup-picked
         list/parent-face: win
         ctx-styles/popup: list
         append win/pane list
         show win
     ]
+
+    ; One function for every drop-down list (a function made from a literal
+    ; body for each list would share that body, and with it its words).
+    popup-picked: func [[transparent] list value /local owner] [
+        owner: list/user-data
+        value: pick list/picked 1
+        owner/data: index? find/only list/data value
+        owner/text: copy form value
+        close-popup
+        owner/ops/look owner
+        show owner
+        ctx-rude/do-action owner
+    ]
+
+    scrolled: func [bar value] [list-scrolled bar]
 
     choice-feel: make feel [
         engage: func [[transparent] face action event] [
@@ -449,7 +455,7 @@ progress-ops: make slider-ops [
 ]
 
 list-ops: make face-ops [
-    init: func [face /local row-h n row bar i] [
+    init: func [face /local row-h n row bar i proto] [
         if all [none? face/data  block? face/texts] [face/data: face/texts]
         if not block? face/data [face/data: copy []]
         face/picked: copy []
@@ -469,12 +475,13 @@ list-ops: make face-ops [
             row/parent-face: face
             append face/pane row
         ]
-        bar: make get-style 'scroller [
+        proto: get-style 'scroller
+        bar: make proto [
             offset: as-pair face/size/x - 17 1
             size: as-pair 16 face/size/y - 2
         ]
         bar/parent-face: face
-        bar/action: func [face value] [ctx-styles/list-scrolled face]
+        bar/action: get in ctx-styles 'scrolled
         append face/pane bar
         face/scroller: bar
         look face

@@ -166,8 +166,10 @@ ctx-layout: context [
 
     ; ---- faces ------------------------------------------------------------------
 
-    action-of: func ["An action function from a block: face and value are set when it runs" body [block!]] [
-        func [face value] head insert copy/deep body [ctx-rude/before-action face  value: get-face face]
+    action-of: func ["An action function from a block, which runs with face and the face's value set" body [block!] /local user] [
+        ; Both bodies are fresh copies: a function binds its body in place.
+        user: func [face value] copy/deep body
+        func [face value] copy/deep compose [ctx-rude/before-action face  apply (:user) reduce [face get-face face]]
     ]
 
     own-font: func [face] [face/font: make any [face/font font] []]

@@ -391,6 +391,10 @@ int main() {
     return 1;
   }
   if (!fixture_found_everything()) return 1;
+  // The styles and the layout dialect are read on first use; check them too.
+  Value read_library = load_text("ctx-rude/need-library");
+  Value ignored;
+  do_block_current(&ignored, &read_library);
   std::set<const void*> seen;
   seen.insert(g_root);
   // The root itself is reached as system/words; start from its entries.

@@ -1,0 +1,44 @@
+KELVO [
+    title: "Image viewer"
+    purpose: "Show an image (a file named on the command line, or a picture drawn here) through the image effects"
+]
+
+sample: func ["A picture to look at when no file is given"] [
+    draw-image 160x120 sky [
+        fill-pen leaf pen forest box 0x80 159x119
+        fill-pen gold pen orange circle 120x30 18
+        fill-pen brick pen maroon polygon 20x80 60x40 100x80
+        pen white line-width 3 line 0x100 159x90
+    ]
+]
+
+picture: either tail? system/script/args [sample] [load to-file first system/script/args]
+
+effects: [
+    "plain" []
+    "mirror" [flip 1x0]
+    "upside down" [flip 0x1]
+    "invert" [invert]
+    "grayscale" [grayscale]
+    "blur" [blur blur]
+    "sharpen" [sharpen]
+    "emboss" [emboss]
+    "sepia" [grayscale colorize 112.66.20 90]
+    "brighter" [luma 60]
+    "turn right" [rotate 90]
+    "no sky" [key 135.190.235]
+]
+
+window: layout [
+    h3 "Image viewer"
+    across
+    view: image picture 240x180 effect [fit]
+    effect-list: text-list 120x180 data (extract effects 2) [
+        view/effect: append copy [fit] select effects value
+        show view
+        print ["effect" value]
+    ]
+    return
+    text (rejoin ["The picture is " picture/size/x "x" picture/size/y " pixels."])
+]
+rude window

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 void advise_huge_pages(void* data, size_t n) {
-  constexpr uintptr_t kHuge = 2u << 20;
-  if (n < 4 * kHuge) return;
+  constexpr uintptr_t kHuge = kHugePage;
+  if (n < kHugeBufferMin) return;
   uintptr_t start = ((uintptr_t)data + kHuge - 1) & ~(kHuge - 1);
   uintptr_t end = ((uintptr_t)data + n) & ~(kHuge - 1);
   if (end > start) madvise((void*)start, end - start, MADV_HUGEPAGE);

@@ -2,6 +2,10 @@
 #pragma once
 #include <cstddef>
 
+constexpr size_t kHugePage = 2u << 20;
+// Buffers at least this large are worth laying out for huge pages.
+constexpr size_t kHugeBufferMin = 4 * kHugePage;
+
 // A large buffer about to be filled from start to end costs far fewer page
 // faults on huge pages; the advice covers the whole huge pages inside it.
 void advise_huge_pages(void* data, size_t n);

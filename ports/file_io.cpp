@@ -1,10 +1,8 @@
-// Whole-file reads into series (large ones as snapshots of the file) and
-// safe whole-file writes: replacing a file goes through a temporary file
-// renamed over it, and a failed append is cut back, so a failure never
-// leaves a half-written file behind.
+// Whole-file reads into series and safe whole-file writes: replacing a file
+// goes through a temporary file renamed over it, and a failed append is cut
+// back, so a failure never leaves a half-written file behind.
 #include "ports/file_io.h"
 #include <fcntl.h>
-#include <gc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -13,8 +11,6 @@
 #include <cstring>
 #include "core/error.h"
 #include "core/series.h"
-#include "platform/file_snapshot.h"
-#include "platform/huge_pages.h"
 #include "ports/port.h"
 
 namespace {
@@ -66,37 +62,13 @@ void drop_cached_pages(const std::string& path) {
   ::close(fd);
 }
 
-// Runs once nothing refers to any byte of the room, interior pointers
-// included, which is what makes unmapping the snapshot safe.
-void release_snapshot(void*, void* slot) { snapshot_release((int)(intptr_t)slot); }
-
 }  // namespace
 
 Series* read_file_range(int fd, int64_t offset, size_t size) {
   if (size > INT32_MAX - 1) return nullptr;
-  // The series holds its snapshot's bytes by a pointer into the middle of
-  // the room, which keeps the room alive only where the collector honours
-  // such pointers.
-  size_t room = GC_get_all_interior_pointers() ? snapshot_room(size) : 0;
-  Series* s;
-  if (room == 0) {
-    s = new_byte_buffer(K_TEXT, size);
-  } else {
-    void* block = GC_MALLOC_ATOMIC(room);
-    if (!block) raise_error("out-of-memory");
-    s = new_series(K_TEXT, 1);
-    s->cap = (int32_t)size;
-    FileSnapshot snap;
-    if (snapshot_file(fd, offset, size, block, snap)) {
-      GC_REGISTER_FINALIZER_NO_ORDER(block, release_snapshot, (void*)(intptr_t)snap.slot, nullptr, nullptr);
-      s->bytes = snap.data;
-      s->len = (int32_t)size;
-      return s;
-    }
-    // No snapshot: the room takes an ordinary read instead.
-    s->bytes = (uint8_t*)block;
-    advise_huge_pages(block, size);
-  }
+  // A plain copy into memory of our own: the file stays free for everyone
+  // else to write, truncate or delete, and the value keeps what was read.
+  Series* s = new_byte_buffer(K_TEXT, size);
   int64_t got = size ? read_at(fd, s->bytes, size, offset) : 0;
   if (got < 0) return nullptr;
   s->len = (int32_t)got;

@@ -11,9 +11,7 @@
 
 
 // A new byte series holding up to size bytes from offset of the file open
-// on fd (fewer only where the file ends sooner); null on a read error. A
-// large read reaching the end of the file is a snapshot, made without
-// copying, that keeps its bytes whatever is later done to the file.
+// on fd (fewer only where the file ends sooner); null on a read error.
 Series* read_file_range(int fd, int64_t offset, size_t size);
 
 // Reads a file (at most limit bytes when limit >= 0) into a new byte series;

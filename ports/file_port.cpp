@@ -7,7 +7,6 @@
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include "core/series.h"
 #include "natives/native.h"
 #include "ports/file_io.h"
@@ -32,18 +31,6 @@ bool preload(PortSys* sys) {
   return true;
 }
 
-// The same file again (not whatever its name now leads to), for writing.
-bool reopen_for_writing(PortSys* sys) {
-  char proc[64];
-  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", sys->fd);
-  int fd = open(proc, O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  close(sys->fd);
-  sys->fd = fd;
-  sys->write_later = false;
-  return true;
-}
-
 }  // namespace
 
 Value open_file_port(std::string_view name, const OpenFlags& f) {
@@ -56,13 +43,6 @@ Value open_file_port(std::string_view name, const OpenFlags& f) {
   if (f.is_new || !exists) mode = O_RDWR | O_CREAT | O_TRUNC;
   else if (f.read && !f.write) mode = O_RDONLY;
   else mode = O_RDWR;
-  // A port that may write but has not yet is open read-only, so the file is
-  // not held open for writing (which would keep its large reads from being
-  // snapshots) unless it is written to. Permission to write is still
-  // checked here, where the open would have failed.
-  bool write_later = mode == O_RDWR && S_ISREG(st.st_mode) && access(local.c_str(), W_OK) == 0 &&
-                     access("/proc/self/fd", X_OK) == 0;
-  if (write_later) mode = O_RDONLY;
   int fd = open(local.c_str(), mode | O_CLOEXEC, 0666);
   // A directory opens read-only on this system, but it is not a file.
   if (fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
@@ -74,7 +54,6 @@ Value open_file_port(std::string_view name, const OpenFlags& f) {
   PortSys* sys;
   Value port = make_port_object(PK_FILE, &sys);
   sys->fd = fd;
-  sys->write_later = write_later;
   sys->binary = f.seek || f.binary;
   sys->lines = f.lines;
   sys->direct = f.seek || f.direct;
@@ -165,7 +144,7 @@ void file_port_read(Value* out, PortSys* sys, int64_t part, bool binary, bool li
 }
 
 bool file_port_write(const Value* port, PortSys* sys, std::string_view bytes) {
-  if (sys->fd < 0 || (sys->write_later && !reopen_for_writing(sys))) return false;
+  if (sys->fd < 0) return false;
   if (!write_all(sys->fd, bytes.data(), bytes.size(), sys->position)) {
     // What a failed write added past the old end is taken back; bytes it
     // overwrote inside the file cannot be.

@@ -27,7 +27,6 @@ struct PortSys {
   bool seek = false;     // file reads move the position
   int socket = -1;
   int fd = -1;           // open file descriptor, or -1
-  bool write_later = false;  // fd is read-only until the first write reopens it
   int64_t position = 0;  // file position for reads and writes
   int64_t size = 0;      // the larger of the size at open and the end of every write
   int32_t timeout_ms = 3000;

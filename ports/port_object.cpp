@@ -149,11 +149,24 @@ std::string_view port_write_bytes(const Value* v, std::string& scratch) {
 }
 
 
+// A large buffer is filled once from start to end (a file read into it),
+// and on these machines a page fault costs far more than the bytes it
+// brings in. So it starts on a huge-page boundary and is backed by huge
+// pages, one fault per 2 MiB, made by the read itself. The collector keeps
+// the whole block alive through the pointer into it.
+static void* byte_buffer_memory(size_t n) {
+  if (n < kHugeBufferMin || !GC_get_all_interior_pointers()) return GC_MALLOC_ATOMIC(n + 1);
+  void* block = GC_MALLOC_ATOMIC(n + 1 + kHugePage);
+  if (!block) return nullptr;
+  uint8_t* data = (uint8_t*)(((uintptr_t)block + kHugePage - 1) & ~(uintptr_t)(kHugePage - 1));
+  advise_huge_pages(data, n + 1);
+  return data;
+}
+
 Series* new_byte_buffer(int kind, size_t n) {
   Series* s = new_series(kind, 1);
-  s->data = GC_MALLOC_ATOMIC(n + 1);
+  s->data = byte_buffer_memory(n);
   if (!s->data) raise_error("out-of-memory");
-  advise_huge_pages(s->data, n);
   s->cap = (int32_t)(n ? n : 1);
   s->len = (int32_t)n;
   s->bytes[n] = 0;

@@ -7,11 +7,15 @@ start-up counts against every side; the last row shows what start-up alone
 costs. The sides take turns run by run, each run starting from written-back
 page caches, and every write replaces an existing file of the same size, so
 no side is timed on a fresher machine state than another. The figures are
-the best of the runs; the medians follow in brackets.
+the best of the runs; the medians follow in brackets. On a shared machine
+wall times follow the load, so a second table gives the processor time
+(user and system, the process and its children) of each side, best of the
+runs.
 
     python3 bench/files/bench_files.py path/to/kelvo-view [runs]
 """
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -22,19 +26,27 @@ import time
 SIZE = 256 << 20
 
 
+def cpu_of_children():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+
 def timed(cmd, cwd):
+    """Wall and processor seconds of one run."""
     os.sync()
+    c0 = cpu_of_children()
     t0 = time.perf_counter()
     subprocess.run(cmd, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
-    return time.perf_counter() - t0
+    return time.perf_counter() - t0, cpu_of_children() - c0
 
 
 def best_and_median(runs, cmds, cwd):
+    """Per command: best wall, median wall, best processor time."""
     times = [[] for _ in cmds]
     for _ in range(runs):
         for i, cmd in enumerate(cmds):
             times[i].append(timed(cmd, cwd))
-    return [(min(t), statistics.median(t)) for t in times]
+    return [(min(w for w, _ in t), statistics.median(w for w, _ in t), min(c for _, c in t)) for t in times]
 
 
 def same_file(a, b):
@@ -69,8 +81,13 @@ def main():
 
         py_read = "d = open('big.bin', 'rb').read()"
         py_copy = "d = open('big.bin', 'rb').read(); open('out-py.bin', 'wb').write(d)"
+        # cat to /dev/null never brings the bytes into memory of its own; a
+        # reader that keeps the whole file must, so the second row also
+        # shows cat handing every byte on to a pipe.
         cases = [
             ("read", sh("cat big.bin > /dev/null"), py(py_read),
+             kelvo("x: read/binary %big.bin")),
+            ("read, cat to a pipe", sh("cat big.bin | cat > /dev/null"), py(py_read),
              kelvo("x: read/binary %big.bin")),
             ("read as text", sh("cat big.bin > /dev/null"), py(py_read),
              kelvo("x: read %big.bin")),
@@ -83,11 +100,18 @@ def main():
                    "q: open/new %out-port.bin insert q x close q")),
             ("start-up only", sh("true"), py("pass"), kelvo("x: 1")),
         ]
-        print(f"{'case':<20}{'cat/cp':>16}{'python3':>16}{'kelvo':>16}{'/ cat,cp':>10}{'/ python3':>10}")
+        print(f"{'case':<22}{'cat/cp':>16}{'python3':>16}{'kelvo':>16}{'/ cat,cp':>10}{'/ python3':>10}")
+        cpu_rows = []
         for name, system, python, ours in cases:
-            (t_sys, m_sys), (t_py, m_py), (t_ours, m_ours) = best_and_median(runs, [system, python, ours], work)
+            (t_sys, m_sys, c_sys), (t_py, m_py, c_py), (t_ours, m_ours, c_ours) = \
+                best_and_median(runs, [system, python, ours], work)
             cells = "".join(f"{t:>8.3f} ({m:.3f})" for t, m in ((t_sys, m_sys), (t_py, m_py), (t_ours, m_ours)))
-            print(f"{name:<20}{cells}{t_ours / t_sys:>10.2f}{t_ours / t_py:>10.2f}")
+            print(f"{name:<22}{cells}{t_ours / t_sys:>10.2f}{t_ours / t_py:>10.2f}")
+            cpu_rows.append((name, c_sys, c_py, c_ours))
+        print(f"\nprocessor seconds\n{'case':<22}{'cat/cp':>16}{'python3':>16}{'kelvo':>16}{'/ cat,cp':>10}{'/ python3':>10}")
+        for name, c_sys, c_py, c_ours in cpu_rows:
+            print(f"{name:<22}{c_sys:>16.3f}{c_py:>16.3f}{c_ours:>16.3f}"
+                  f"{c_ours / max(c_sys, 1e-3):>10.2f}{c_ours / max(c_py, 1e-3):>10.2f}")
         for out in ("out.bin", "out-port.bin"):
             if not same_file(os.path.join(work, out), big):
                 print(f"** {out} differs from the file read")

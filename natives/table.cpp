@@ -39,7 +39,9 @@
   X(draw_natives_family)          \
   X(ffi_natives_family)           \
   X(process_natives_family)       \
-  X(pending_natives_family)
+  X(window_natives_family)        \
+  X(requester_natives_family)     \
+  X(window_test_natives_family)
 
 #define DECLARE(name) extern const NativeFamily name;
 FAMILIES(DECLARE)

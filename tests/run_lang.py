@@ -53,6 +53,9 @@ def run(cmd, cwd, stdin_text, env_extra, timeout=60):
     # Fixtures built with the executable (such as the shared library the
     # foreign-function tests call) are found through this.
     env["KELVO_BUILD_DIR"] = os.path.dirname(os.path.abspath(cmd[0]))
+    # Windows opened by language tests are the headless kind, whatever
+    # display the tests run beside.
+    env["QX_WINDOW_SYSTEM"] = "headless"
     env.update(env_extra)
     p = subprocess.run(cmd, cwd=cwd, input=stdin_text.encode("latin-1"), stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT, env=env, timeout=timeout)

@@ -53,15 +53,19 @@ bool any_window_open() {
 }
 
 void clear_controls(WindowRecord* w) {
-  for (ControlRecord* c = w->controls; c; c = c->next) {
+  // Unlinked first: nothing may reach these records while they go.
+  ControlRecord* list = w->controls;
+  w->controls = nullptr;
+  for (ControlRecord* c = list; c; c = c->next) {
     c->live = false;
-    if (c->win && c->win == g_rude.hovered) g_rude.hovered = nullptr;
-    if (c->win) ws().destroy(c->win);
-    if (c->font) ws().free_font(c->font);
+    WinHandle win = c->win;
+    FontHandle font = c->font;
     c->win = nullptr;
     c->font = nullptr;
+    if (win && win == g_rude.hovered) g_rude.hovered = nullptr;
+    if (win) ws().destroy(win);
+    if (font) ws().free_font(font);
   }
-  w->controls = nullptr;
 }
 
 void destroy_window(WindowRecord* w) {

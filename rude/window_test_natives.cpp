@@ -14,6 +14,7 @@
 //   hold               leave the input queued so far for a later pump
 //   answer FILES       what the next file dialog returns (none: cancel)
 // Queries: windows, controls, snapshot, messages, dialog, focus, clock.
+// On a display, only window, with, pump, wait, hold, focus and clock work.
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -148,7 +149,7 @@ void pump(Driver& d) {
 }
 
 Value* n_window_test(Value* r, Value* a, int) {
-  if (std::strcmp(ws().name, "headless") != 0) raise_error("invalid-arg", "window-test needs the headless window system");
+  bool headless = std::strcmp(ws().name, "headless") == 0;
   Value cmds = a[0];
   if (cmds.type != T_BLOCK) raise_error("invalid-arg", "window-test");
   Driver d;
@@ -159,6 +160,11 @@ Value* n_window_test(Value* r, Value* a, int) {
     Value c = blk->cells[i++];
     if (c.type != T_WORD) raise_error("invalid-arg", "window-test");
     const char* cmd = symbol_text(c.word.sym);
+    // On a real display only the pumps work: input comes from the user.
+    static const char* const anywhere[] = {"window", "with", "pump", "wait", "hold", "focus", "clock"};
+    bool allowed = headless;
+    for (const char* name : anywhere) allowed = allowed || word_is(&c, name);
+    if (!allowed) raise_error("invalid-arg", cmd);
     // Arguments are expressions, evaluated as a function's would be.
     auto arg = [&](int type) -> Value {
       if (i >= blk->len) raise_error("invalid-arg", cmd);

@@ -1,0 +1,748 @@
+// The window system over FLTK: double-buffered top-level windows, child
+// widgets placed absolutely (a canvas and a push button that the window
+// layer paints, FLTK's own edit, check and radio widgets), timers, the event
+// pump with the layer's key handling in front of FLTK's dispatch, Xft fonts,
+// and FLTK's message box and file chooser. Nothing thrown by the layer may
+// unwind through FLTK: every call into it is guarded here, and what it
+// threw is rethrown once the pump is back in the interpreter's code.
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Native_File_Chooser.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Editor.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <string>
+#include <unordered_set>
+#include <vector>
+#include "core/image.h"
+#include "platform/window_system.h"
+
+namespace {
+
+const WindowHandlers* g_handlers = nullptr;
+std::unordered_set<Fl_Widget*> g_live;  // every widget made and not yet destroyed
+std::exception_ptr g_pending;
+bool g_keys = false;  // the layer's key handling is on (its pumps, not do-events)
+int g_quiet = 0;  // inside a call from the layer: FLTK's reactions are not reported
+
+// Runs a call into the window layer; whatever it throws waits for the pump.
+// Nothing is reported while the layer itself is calling in (hiding a widget
+// makes FLTK send leave and unfocus events, for one), so its lists are never
+// walked while it is changing them.
+template <class Call>
+void guard(Call call) {
+  if (g_pending || !g_handlers || g_quiet) return;
+  try {
+    call();
+  } catch (...) {
+    g_pending = std::current_exception();
+  }
+}
+
+struct Quiet {
+  Quiet() { g_quiet++; }
+  ~Quiet() { g_quiet--; }
+};
+
+void rethrow_pending() {
+  if (!g_pending) return;
+  std::exception_ptr e = g_pending;
+  g_pending = nullptr;
+  std::rethrow_exception(e);
+}
+
+Fl_Widget* W(WinHandle h) {
+  Fl_Widget* w = (Fl_Widget*)h;
+  return w && g_live.count(w) ? w : nullptr;
+}
+WinHandle H(Fl_Widget* w) { return (WinHandle)w; }
+
+Modifiers modifiers_now() {
+  int s = Fl::event_state();
+  Modifiers m;
+  m.shift = (s & FL_SHIFT) != 0;
+  m.control = (s & FL_CTRL) != 0;
+  m.alt = (s & FL_ALT) != 0;
+  return m;
+}
+
+// ---- fonts ------------------------------------------------------------------
+
+struct FlFont {
+  Fl_Font face;
+  int size;
+  bool underline;
+};
+
+// Xft names carry the style as a first character; fontconfig then finds the
+// family or a metric-compatible one.
+Fl_Font font_face(const std::string& name, bool bold, bool italic) {
+  static std::map<std::string, Fl_Font> faces;
+  static Fl_Font next = FL_FREE_FONT;
+  std::string key = std::string(1, bold ? (italic ? 'P' : 'B') : (italic ? 'I' : ' ')) + name;
+  auto it = faces.find(key);
+  if (it != faces.end()) return it->second;
+  Fl::set_font(next, strdup(key.c_str()));
+  faces[key] = next;
+  return next++;
+}
+
+// ---- painting -----------------------------------------------------------------
+
+void op_clip_changed(PaintContext* pc) {
+  fl_pop_clip();
+  fl_push_clip(pc->cx1, pc->cy1, std::max(pc->cx2 - pc->cx1, 0), std::max(pc->cy2 - pc->cy1, 0));
+}
+
+void op_fill(PaintContext*, int x, int y, int w, int h, Rgb c) {
+  fl_color(c.r, c.g, c.b);
+  fl_rectf(x, y, w, h);
+}
+
+void op_polygon(PaintContext*, const int* xs, const int* ys, int n, Rgb c) {
+  fl_color(c.r, c.g, c.b);
+  fl_begin_complex_polygon();
+  for (int i = 0; i < n; i++) fl_vertex(xs[i], ys[i]);
+  fl_end_complex_polygon();
+  fl_begin_loop();
+  for (int i = 0; i < n; i++) fl_vertex(xs[i], ys[i]);
+  fl_end_loop();
+}
+
+void op_text(PaintContext*, FontHandle fh, int x, int y, std::string_view s, Rgb c) {
+  const FlFont* f = (const FlFont*)fh;
+  fl_font(f->face, f->size);
+  fl_color(c.r, c.g, c.b);
+  int base = y + fl_height() - fl_descent();
+  fl_draw(s.data(), (int)s.size(), x, base);
+  if (f->underline) fl_xyline(x, base + 1, x + (int)fl_width(s.data(), (int)s.size()) - 1);
+}
+
+// The visible part of the image is stretched (nearest pixel) into an RGBA
+// buffer here; FLTK composites it by its alpha.
+void op_blend(PaintContext* pc, const ImageBuf* img, int x, int y, int w, int h) {
+  if (!img || !img->px) return;
+  int x1 = std::max(x, pc->cx1), y1 = std::max(y, pc->cy1);
+  int x2 = std::min(x + w, pc->cx2), y2 = std::min(y + h, pc->cy2);
+  if (x1 >= x2 || y1 >= y2) return;
+  int vw = x2 - x1, vh = y2 - y1;
+  std::vector<uchar> rgba((size_t)vw * vh * 4);
+  bool opaque = true;
+  uchar* d = rgba.data();
+  for (int j = y1; j < y2; j++) {
+    const uint8_t* srow = img->px + (size_t)((int64_t)(j - y) * img->h / h) * img->w * 4;
+    for (int i = x1; i < x2; i++, d += 4) {
+      const uint8_t* s = srow + (size_t)((int64_t)(i - x) * img->w / w) * 4;
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+      d[3] = (uchar)(255 - s[3]);
+      opaque = opaque && s[3] == 0;
+    }
+  }
+  if (opaque) {
+    fl_draw_image(rgba.data(), x1, y1, vw, vh, 4);
+    return;
+  }
+  Fl_RGB_Image pic(rgba.data(), vw, vh, 4);
+  pic.draw(x1, y1);
+}
+
+const PaintOps kFlOps = {op_fill, op_polygon, op_text, op_blend, op_clip_changed};
+
+// A paint context over the widget's rectangle, in window coordinates.
+struct FlPaint {
+  PaintContext pc;
+  explicit FlPaint(Fl_Widget* w) : pc{&kFlOps, nullptr, w->x(), w->y(), w->x(), w->y(), w->x() + w->w(), w->y() + w->h()} {
+    fl_push_clip(w->x(), w->y(), w->w(), w->h());
+  }
+  FlPaint(int w, int h) : pc{&kFlOps, nullptr, 0, 0, 0, 0, w, h} { fl_push_clip(0, 0, w, h); }
+  ~FlPaint() { fl_pop_clip(); }
+};
+
+// ---- widgets ----------------------------------------------------------------------
+
+class RudeCanvas;
+RudeCanvas* canvas_at(Fl_Window* win, int x, int y);
+
+class RudeWindow : public Fl_Double_Window {
+ public:
+  RudeWindow(int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h) {
+    end();
+    size_range(2, 2);
+    callback(on_close_box);
+  }
+  RudeCanvas* dragged_over = nullptr;  // canvas under the pointer during a drag
+
+ protected:
+  void draw() override {
+    if (damage() & ~FL_DAMAGE_CHILD) {
+      FlPaint p(w(), h());
+      guard([&] { g_handlers->paint_background(H(this), &p.pc, w(), h()); });
+    }
+    draw_children();
+  }
+  // The children keep their places: the layer lays them out itself.
+  void resize(int x, int y, int w, int h) override {
+    bool sized = w != this->w() || h != this->h();
+    Fl_Window::resize(x, y, w, h);
+    if (sized && shown()) guard([&] { g_handlers->resized(H(this), w, h); });
+  }
+
+ private:
+  static void on_close_box(Fl_Widget* w, void*) {
+    // FLTK also calls this for Escape; only the close box closes.
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    guard([&] { g_handlers->close(H(w)); });
+  }
+};
+
+class RudeCanvas : public Fl_Widget {
+ public:
+  RudeCanvas(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+  bool track_leave = false;
+
+  void mouse(MouseAct act) {
+    if (act == MOUSE_LEAVE) {
+      if (!track_leave) return;
+      track_leave = false;
+    }
+    guard([&] { g_handlers->mouse(H(this), act, Fl::event_x(), Fl::event_y(), modifiers_now()); });
+  }
+
+ protected:
+  void draw() override {
+    FlPaint p(this);
+    guard([&] { g_handlers->paint_canvas(H(this), &p.pc, w(), h()); });
+  }
+
+  int handle(int event) override {
+    RudeWindow* win = (RudeWindow*)window();
+    switch (event) {
+      case FL_ENTER:
+        return 1;
+      case FL_MOVE:
+        mouse(MOUSE_MOVE);
+        return 1;
+      case FL_LEAVE:
+        mouse(MOUSE_LEAVE);
+        return 1;
+      case FL_PUSH:
+        // A second press of a double click is not a press of its own.
+        if (Fl::event_button() != FL_LEFT_MOUSE || Fl::event_clicks()) return 1;
+        if (win) win->dragged_over = this;
+        mouse(MOUSE_DOWN);
+        return 1;
+      case FL_DRAG:
+      case FL_RELEASE: {
+        // The pointer is not captured: the canvas under it gets the event.
+        RudeCanvas* under = win ? canvas_at(win, Fl::event_x(), Fl::event_y()) : this;
+        RudeCanvas* before = win ? win->dragged_over : nullptr;
+        if (win) win->dragged_over = event == FL_DRAG ? under : nullptr;
+        if (before && before != under && g_live.count(before)) before->mouse(MOUSE_LEAVE);
+        if (!under || !g_live.count(under)) return 1;
+        if (event == FL_DRAG) under->mouse(MOUSE_MOVE);
+        else if (Fl::event_button() == FL_LEFT_MOUSE) under->mouse(MOUSE_UP);
+        return 1;
+      }
+    }
+    return Fl_Widget::handle(event);
+  }
+};
+
+RudeCanvas* canvas_at(Fl_Window* win, int x, int y) {
+  for (int i = win->children() - 1; i >= 0; i--) {
+    Fl_Widget* c = win->child(i);
+    if (!c->visible() || x < c->x() || y < c->y() || x >= c->x() + c->w() || y >= c->y() + c->h()) continue;
+    return dynamic_cast<RudeCanvas*>(c);
+  }
+  return nullptr;
+}
+
+void clicked_cb(Fl_Widget* w, void*) { guard([&] { g_handlers->clicked(H(w)); }); }
+
+class RudeButton : public Fl_Button {
+ public:
+  RudeButton(int x, int y, int w, int h) : Fl_Button(x, y, w, h) {
+    callback(clicked_cb);
+    when(FL_WHEN_RELEASE);
+  }
+
+ protected:
+  void draw() override {
+    FlPaint p(this);
+    guard([&] { g_handlers->draw_button(H(this), &p.pc, w(), h(), value() != 0, !active_r()); });
+  }
+};
+
+void report_focus(Fl_Widget* w) { guard([&] { g_handlers->focused(H(w)); }); }
+
+class RudeField : public Fl_Input {
+ public:
+  RudeField(int x, int y, int w, int h) : Fl_Input(x, y, w, h) {}
+
+ protected:
+  int handle(int event) override {
+    int r = Fl_Input::handle(event);
+    if (event == FL_FOCUS && r) report_focus(this);
+    return r;
+  }
+};
+
+class RudeArea : public Fl_Text_Editor {
+ public:
+  RudeArea(int x, int y, int w, int h) : Fl_Text_Editor(x, y, w, h) {
+    buffer(new Fl_Text_Buffer());
+    wrap_mode(WRAP_AT_BOUNDS, 0);
+    scrollbar_align(FL_ALIGN_RIGHT);
+  }
+  ~RudeArea() override {
+    Fl_Text_Buffer* b = buffer();
+    buffer(nullptr);
+    delete b;
+  }
+
+ protected:
+  int handle(int event) override {
+    int r = Fl_Text_Editor::handle(event);
+    if (event == FL_FOCUS && r) report_focus(this);
+    return r;
+  }
+};
+
+// ---- keys ---------------------------------------------------------------------------
+
+Key key_of(int k) {
+  if (k >= 'a' && k <= 'z') return (Key)(KEY_LETTER_A + (k - 'a'));
+  if (k > FL_F && k <= FL_F + 12) return (Key)(KEY_F1 + (k - FL_F - 1));
+  switch (k) {
+    case FL_BackSpace: return KEY_BACKSPACE;
+    case FL_Tab: return KEY_TAB;
+    case FL_Enter: case FL_KP_Enter: return KEY_ENTER;
+    case FL_Escape: return KEY_ESCAPE;
+    case FL_Page_Up: return KEY_PAGE_UP;
+    case FL_Page_Down: return KEY_PAGE_DOWN;
+    case FL_End: return KEY_END;
+    case FL_Home: return KEY_HOME;
+    case FL_Left: return KEY_LEFT;
+    case FL_Up: return KEY_UP;
+    case FL_Right: return KEY_RIGHT;
+    case FL_Down: return KEY_DOWN;
+    case FL_Insert: return KEY_INSERT;
+    case FL_Delete: return KEY_DELETE;
+  }
+  return KEY_OTHER;
+}
+
+// Keys pass through the window layer before FLTK delivers them; a key the
+// layer handles never reaches the focused widget.
+int dispatch(int event, Fl_Window* w) {
+  if (event == FL_KEYBOARD && g_keys && w && g_live.count(w) && !g_pending) {
+    Fl_Widget* focus = Fl::focus();
+    WinHandle target = H(focus && g_live.count(focus) ? focus : w);
+    bool handled = false;
+    Key key = key_of(Fl::event_key());
+    Modifiers m = modifiers_now();
+    guard([&] { handled = g_handlers->key_down(target, key, m); });
+    if (handled) return 1;
+  }
+  return Fl::handle_(event, w);
+}
+
+// ---- timers and posted requests --------------------------------------------------
+
+std::map<Fl_Widget*, double> g_timers;
+
+void timer_cb(void* data) {
+  Fl_Widget* w = (Fl_Widget*)data;
+  auto it = g_timers.find(w);
+  if (it == g_timers.end() || !g_live.count(w)) return;
+  Fl::repeat_timeout(it->second, timer_cb, data);
+  guard([&] { g_handlers->timer(H(w)); });
+}
+
+struct Posted {
+  Fl_Widget* win;
+  PostedRequest request;
+};
+
+void posted_cb(void* data) {
+  Posted* p = (Posted*)data;
+  Fl_Widget* w = p->win;
+  PostedRequest r = p->request;
+  delete p;
+  if (g_live.count(w)) guard([&] { g_handlers->posted(H(w), r); });
+}
+
+// ---- the interface --------------------------------------------------------------------
+
+bool f_open() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return false;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  fl_open_display(d);
+  Fl::event_dispatch(dispatch);
+  Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
+  Fl::visible_focus(0);
+  fl_close = "OK";
+  return true;
+}
+
+void f_set_handlers(const WindowHandlers* h) { g_handlers = h; }
+
+void f_screen_size(int* w, int* h) {
+  *w = Fl::w();
+  *h = Fl::h();
+}
+
+WinHandle f_create_window(const char* title, int x, int y, int w, int h) {
+  RudeWindow* win = new RudeWindow(x, y, w, h);
+  win->copy_label(title);
+  g_live.insert(win);
+  return H(win);
+}
+
+WinHandle f_create_control(WinHandle parent, ControlClass cls, std::string_view text, int x, int y, int w, int h) {
+  Fl_Window* win = (Fl_Window*)W(parent);
+  if (!win) return nullptr;
+  std::string t(text);
+  Fl_Widget* c = nullptr;
+  switch (cls) {
+    case CTL_CANVAS: c = new RudeCanvas(x, y, w, h); break;
+    case CTL_BUTTON: c = new RudeButton(x, y, w, h); c->copy_label(t.c_str()); break;
+    case CTL_FIELD: {
+      RudeField* f = new RudeField(x, y, w, h);
+      f->value(t.c_str());
+      c = f;
+      break;
+    }
+    case CTL_AREA: {
+      RudeArea* a = new RudeArea(x, y, w, h);
+      a->buffer()->text(t.c_str());
+      c = a;
+      break;
+    }
+    case CTL_CHECK:
+    case CTL_RADIO: {
+      Fl_Button* b = cls == CTL_CHECK ? (Fl_Button*)new Fl_Check_Button(x, y, w, h)
+                                      : (Fl_Button*)new Fl_Round_Button(x, y, w, h);
+      if (cls == CTL_RADIO) b->type(FL_RADIO_BUTTON);
+      b->copy_label(t.c_str());
+      b->callback(clicked_cb);
+      b->when(FL_WHEN_RELEASE_ALWAYS);
+      c = b;
+      break;
+    }
+  }
+  win->add(c);
+  g_live.insert(c);
+  c->redraw();
+  return H(c);
+}
+
+void forget(Fl_Widget* w) {
+  g_live.erase(w);
+  g_timers.erase(w);
+  Fl::remove_timeout(timer_cb, w);
+  if (Fl_Group* g = w->as_group())
+    for (int i = 0; i < g->children(); i++) forget(g->child(i));
+}
+
+void f_destroy(WinHandle h) {
+  Quiet quiet;
+  Fl_Widget* w = W(h);
+  if (!w) return;
+  forget(w);
+  w->hide();
+  if (Fl_Group* parent = w->parent()) {
+    parent->remove(w);
+    parent->redraw();
+  }
+  // Deleted once FLTK is out of any callback that may still use it.
+  Fl::delete_widget(w);
+}
+
+void f_set_title(WinHandle top, std::string_view t) {
+  if (Fl_Widget* w = W(top)) w->copy_label(std::string(t).c_str());
+}
+
+void f_show(WinHandle top) {
+  Quiet quiet;
+  if (Fl_Window* w = (Fl_Window*)W(top)) w->show();
+}
+
+void f_hide(WinHandle top) {
+  Quiet quiet;
+  if (Fl_Window* w = (Fl_Window*)W(top)) w->hide();
+}
+
+void f_activate(WinHandle top) {
+  Quiet quiet;
+  Fl_Window* w = (Fl_Window*)W(top);
+  if (!w || !w->visible()) return;
+  w->show();
+  Fl_Widget* f = Fl::focus();
+  if (!f || (f != w && f->window() != w)) w->take_focus();
+}
+
+void f_client_size(WinHandle top, int* w, int* h) {
+  Fl_Widget* win = W(top);
+  *w = win ? win->w() : 0;
+  *h = win ? win->h() : 0;
+}
+
+void f_set_client_size(WinHandle top, int w, int h) {
+  Quiet quiet;
+  Fl_Widget* win = W(top);
+  if (!win) return;
+  win->size(w, h);
+}
+
+void f_move_control(WinHandle h, int x, int y, int w, int hh) {
+  Quiet quiet;
+  Fl_Widget* c = W(h);
+  if (!c) return;
+  c->resize(x, y, w, hh);
+  if (c->window()) c->window()->redraw();
+}
+
+void f_invalidate(WinHandle h) {
+  if (Fl_Widget* w = W(h)) w->redraw();
+}
+
+void f_post(WinHandle top, PostedRequest r) {
+  if (Fl_Widget* w = W(top)) Fl::add_timeout(0.0, posted_cb, new Posted{w, r});
+}
+
+void f_set_text(WinHandle h, std::string_view text) {
+  Fl_Widget* w = W(h);
+  if (!w) return;
+  std::string t(text);
+  if (RudeField* f = dynamic_cast<RudeField*>(w)) f->value(t.c_str());
+  else if (RudeArea* a = dynamic_cast<RudeArea*>(w)) a->buffer()->text(t.c_str());
+  else w->copy_label(t.c_str());
+  w->redraw();
+}
+
+std::string f_get_text(WinHandle h) {
+  Fl_Widget* w = W(h);
+  if (!w) return std::string();
+  if (RudeField* f = dynamic_cast<RudeField*>(w)) return f->value();
+  if (RudeArea* a = dynamic_cast<RudeArea*>(w)) {
+    char* t = a->buffer()->text();
+    std::string s(t ? t : "");
+    free(t);
+    return s;
+  }
+  return w->label() ? w->label() : "";
+}
+
+void f_set_check(WinHandle h, bool on) {
+  if (Fl_Button* b = dynamic_cast<Fl_Button*>(W(h))) b->value(on ? 1 : 0);
+}
+
+bool f_get_check(WinHandle h) {
+  Fl_Button* b = dynamic_cast<Fl_Button*>(W(h));
+  return b && b->value();
+}
+
+void f_set_font(WinHandle h, FontHandle fh) {
+  Fl_Widget* w = W(h);
+  const FlFont* f = (const FlFont*)fh;
+  if (!w || !f) return;
+  if (Fl_Input* i = dynamic_cast<Fl_Input*>(w)) {
+    i->textfont(f->face);
+    i->textsize(f->size);
+  } else if (Fl_Text_Editor* e = dynamic_cast<Fl_Text_Editor*>(w)) {
+    e->textfont(f->face);
+    e->textsize(f->size);
+  } else {
+    w->labelfont(f->face);
+    w->labelsize(f->size);
+  }
+  w->redraw();
+}
+
+void f_set_focus(WinHandle h) {
+  Quiet quiet;
+  if (Fl_Widget* w = W(h)) w->take_focus();
+}
+
+WinHandle f_focus() {
+  Fl_Widget* f = Fl::focus();
+  return f && g_live.count(f) ? H(f) : nullptr;
+}
+
+WinHandle f_top_of(WinHandle h) {
+  Fl_Widget* w = W(h);
+  if (!w) return nullptr;
+  return w->as_window() ? h : H(w->top_window());
+}
+
+Modifiers f_modifiers() { return modifiers_now(); }
+
+void f_cursor_pos(WinHandle top, int* x, int* y) {
+  Fl_Window* w = (Fl_Window*)W(top);
+  int mx = 0, my = 0;
+  Fl::get_mouse(mx, my);
+  *x = w ? mx - w->x_root() : 0;
+  *y = w ? my - w->y_root() : 0;
+}
+
+void f_track_leave(WinHandle h) {
+  if (RudeCanvas* c = dynamic_cast<RudeCanvas*>(W(h))) c->track_leave = true;
+}
+
+void f_set_timer(WinHandle top, int ms) {
+  Fl_Widget* w = W(top);
+  if (!w) return;
+  Fl::remove_timeout(timer_cb, w);
+  g_timers[w] = ms / 1000.0;
+  Fl::add_timeout(ms / 1000.0, timer_cb, w);
+}
+
+void f_kill_timer(WinHandle top) {
+  Fl_Widget* w = (Fl_Widget*)top;
+  g_timers.erase(w);
+  Fl::remove_timeout(timer_cb, w);
+}
+
+// Key handling is on for the duration of one pump and restored after it,
+// so a pump nested inside a handler keeps the outer setting afterwards.
+struct KeyMode {
+  bool saved;
+  explicit KeyMode(bool keys) : saved(g_keys) { g_keys = keys; }
+  ~KeyMode() { g_keys = saved; }
+};
+
+void f_pump(bool keys) {
+  {
+    KeyMode mode(keys);
+    Fl::check();
+  }
+  rethrow_pending();
+}
+
+bool f_wait(bool keys) {
+  {
+    KeyMode mode(keys);
+    Fl::wait(1e20);
+  }
+  rethrow_pending();
+  return true;
+}
+
+void f_idle(int ms, bool keys) {
+  {
+    KeyMode mode(keys);
+    Fl::wait(ms / 1000.0);
+  }
+  rethrow_pending();
+}
+
+int64_t f_now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+FontHandle f_make_font(const FontSpec& spec) {
+  // Fonts are few and small; each distinct one is made once and kept.
+  static std::map<std::string, FlFont*> made;
+  std::string key = spec.name + "|" + std::to_string(spec.height) + (spec.bold ? "b" : "") + (spec.italic ? "i" : "") +
+                    (spec.underline ? "u" : "");
+  auto it = made.find(key);
+  if (it != made.end()) return (FontHandle)it->second;
+  FlFont* f = new FlFont{font_face(spec.name, spec.bold, spec.italic), std::max(spec.height, 1), spec.underline};
+  made[key] = f;
+  return (FontHandle)f;
+}
+
+void f_free_font(FontHandle) {}
+
+FontMetrics f_font_metrics(FontHandle fh) {
+  const FlFont* f = (const FlFont*)fh;
+  fl_font(f->face, f->size);
+  return {fl_height(), 0};
+}
+
+int f_text_width(FontHandle fh, std::string_view s) {
+  const FlFont* f = (const FlFont*)fh;
+  fl_font(f->face, f->size);
+  return (int)fl_width(s.data(), (int)s.size());
+}
+
+void f_message_box(std::string_view text, std::string_view caption) {
+  {
+    KeyMode mode(false);
+    fl_message_title(std::string(caption).c_str());
+    fl_message("%s", std::string(text).c_str());
+  }
+  rethrow_pending();
+}
+
+// Patterns in the chooser's notation: "*.*" means every file, and a list
+// separated by semicolons becomes a set of alternatives.
+std::string chooser_pattern(const std::string& p) {
+  if (p == "*.*") return "*";
+  if (p.find(';') == std::string::npos) return p;
+  std::string out = "{";
+  for (char c : p) out += c == ';' ? ',' : c;
+  return out + "}";
+}
+
+bool f_file_dialog(const FileDialogRequest& req, std::vector<std::string>* chosen) {
+  Fl_Native_File_Chooser chooser(req.save ? Fl_Native_File_Chooser::BROWSE_SAVE_FILE
+                                 : req.multiple ? Fl_Native_File_Chooser::BROWSE_MULTI_FILE
+                                                : Fl_Native_File_Chooser::BROWSE_FILE);
+  chooser.title(req.title.c_str());
+  std::string filter;
+  // The chooser shows each pattern after its name itself.
+  for (auto& f : req.filters) {
+    std::string name = f.first, tail = " (" + f.second + ")";
+    if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+      name.resize(name.size() - tail.size());
+    filter += name + "\t" + chooser_pattern(f.second) + "\n";
+  }
+  chooser.filter(filter.c_str());
+  if (!req.initial_dir.empty()) chooser.directory(req.initial_dir.c_str());
+  if (!req.initial_file.empty()) chooser.preset_file(req.initial_file.c_str());
+  if (req.save) chooser.options(Fl_Native_File_Chooser::SAVEAS_CONFIRM);
+  int r;
+  {
+    KeyMode mode(false);
+    r = chooser.show();
+  }
+  rethrow_pending();
+  if (r != 0) return false;
+  for (int i = 0; i < chooser.count(); i++) chosen->push_back(chooser.filename(i));
+  return !chosen->empty();
+}
+
+const WindowSystem kFltkWindows = {
+    "fltk", f_open, f_set_handlers, f_screen_size,
+    f_create_window, f_create_control, f_destroy, f_set_title, f_show, f_hide, f_activate,
+    f_client_size, f_set_client_size, f_move_control, f_invalidate, f_post,
+    f_set_text, f_get_text, f_set_check, f_get_check, f_set_font, f_set_focus, f_focus, f_top_of,
+    f_modifiers, f_cursor_pos, f_track_leave, f_set_timer, f_kill_timer,
+    f_pump, f_wait, f_idle, f_now_ms,
+    f_make_font, f_free_font, f_font_metrics, f_text_width,
+    f_message_box, f_file_dialog,
+};
+
+[[maybe_unused]] const bool kRegistered = (register_display_backend(&kFltkWindows), true);
+
+}  // namespace

@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the window layer on a real display: each case starts
+kelvo-view on a script under Xvfb, drives its windows with xdotool the way a
+user would, and checks what the script prints. Also compares a screenshot of
+a face tree with the headless rendering of the same tree.
+
+usage: run_gui.py path/to/kelvo-view [case-name-filter]
+"""
+import os
+import queue
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import x11  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Kelvo:
+    """kelvo-view running a script; its output is read as it comes."""
+
+    def __init__(self, exe, script, env, args=()):
+        self.proc = subprocess.Popen([exe, script, *args], cwd=HERE, env=env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.lines = queue.Queue()
+        self.seen = []
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for raw in self.proc.stdout:
+            self.lines.put(raw.decode("latin-1").rstrip("\n"))
+        self.lines.put(None)
+
+    def expect(self, text, timeout=15):
+        """Waits for a line containing text; the lines before it are skipped."""
+        end = time.time() + timeout
+        while True:
+            left = end - time.time()
+            if left <= 0:
+                raise AssertionError(f"no line with {text!r}; output so far:\n" + "\n".join(self.seen))
+            try:
+                line = self.lines.get(timeout=left)
+            except queue.Empty:
+                continue
+            if line is None:
+                raise AssertionError(f"ended before {text!r}; output:\n" + "\n".join(self.seen))
+            self.seen.append(line)
+            if text in line:
+                return line
+
+    def finish(self, timeout=15):
+        try:
+            code = self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            raise AssertionError("still running; output:\n" + "\n".join(self.seen))
+        while True:
+            line = self.lines.get()
+            if line is None:
+                break
+            self.seen.append(line)
+        return code
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class Case:
+    def __init__(self, exe, display):
+        self.exe = exe
+        self.display = display
+        self.running = []
+
+    def start(self, script, **env):
+        k = Kelvo(self.exe, script, self.display.env(**env))
+        self.running.append(k)
+        return k
+
+    def xdo(self, *args):
+        return subprocess.run(["xdotool", *map(str, args)], env=self.display.env(), check=True,
+                              stdout=subprocess.PIPE, timeout=30).stdout.decode().strip()
+
+    def window(self, title, timeout=15):
+        """The id of the visible window with this title, once it is there."""
+        end = time.time() + timeout
+        while time.time() < end:
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"],
+                               env=self.display.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            ids = r.stdout.decode().split()
+            if ids:
+                return int(ids[-1])
+            time.sleep(0.1)
+        raise AssertionError(f"no window titled {title!r}")
+
+    def click(self, wid, x, y):
+        self.xdo("mousemove", "--window", wid, x, y, "click", "1")
+
+    def close_box(self, wid):
+        x11.close_box(self.display.name, wid)
+
+    def screenshot(self, wid, path):
+        subprocess.run(["import", "-window", str(wid), path], env=self.display.env(), check=True, timeout=30)
+
+    def cleanup(self):
+        for k in self.running:
+            k.kill()
+
+
+def case_controls(c):
+    """Clicks, typing, a check box, Enter in a field, a keycode face, a failing
+    action, resize and close, on native controls and a canvas."""
+    k = c.start("controls.k")
+    k.expect("ready")
+    wid = c.window("KELVO - Controls")
+    c.click(wid, 30, 20)
+    k.expect("button pressed")
+    c.click(wid, 40, 55)
+    c.xdo("type", "--delay", "30", "hello")
+    c.xdo("key", "Return")
+    k.expect('field entered "hello"')
+    c.click(wid, 20, 90)
+    k.expect("check true")
+    c.click(wid, 20, 90)
+    k.expect("check false")
+    c.xdo("key", "F2")
+    k.expect("f2 pressed")
+    c.click(wid, 120, 20)
+    k.expect("failing")
+    k.expect("** Rude action error: divide-by-zero")
+    c.click(wid, 30, 20)
+    k.expect("button pressed")
+    c.click(wid, 200, 30)
+    k.expect("canvas down 20x20")
+    k.expect("canvas up 20x20")
+    c.xdo("windowsize", wid, 320, 200)
+    k.expect("resize 320x200")
+    c.close_box(wid)
+    k.expect("close 0x0")
+    k.expect('closed; the field holds "hello" and the check false')
+    assert k.finish() == 0
+
+
+def case_dialogs(c):
+    """alert dismissed with Return; request-file picking a file by name and
+    cancelled; local-request-file rewriting its request block."""
+    with tempfile.TemporaryDirectory() as pick:
+        open(os.path.join(pick, "picked.txt"), "w").close()
+        k = c.start("dialogs.k", KELVO_PICK_DIR=pick + "/")
+        k.expect("alerting")
+        box = c.window("KELVO/Rude")
+        c.xdo("mousemove", "--window", box, 10, 10)
+        c.xdo("key", "Return")
+        k.expect("alert dismissed")
+        for title, keys in (("Pick one", ["type", "dialogs.k"]), ("Pick none", ["key", "Escape"]),
+                            ("Pick more", ["type", "picked.txt"])):
+            chooser = c.window(title)
+            # The pointer's window has the keyboard: there is no window manager.
+            c.xdo("mousemove", "--window", chooser, 100, 100)
+            c.xdo(*keys)
+            if keys[0] == "type":
+                c.xdo("key", "Return")
+            if title == "Pick one":
+                k.expect("%" + HERE + "/dialogs.k")
+            elif title == "Pick none":
+                k.expect("none")
+        k.expect("true")
+        k.expect(f"[%{pick}/ [%{pick}/picked.txt]]")
+        k.expect("done")
+        assert k.finish() == 0
+
+
+def case_screenshot(c):
+    """The screen and the headless renderer paint the same face tree alike:
+    every pixel within a few levels per channel, except inside the text
+    face, where the fonts differ."""
+    with tempfile.TemporaryDirectory() as tmp:
+        headless = os.path.join(tmp, "headless.png")
+        screen = os.path.join(tmp, "screen.png")
+        k = c.start("paint.k", QX_WINDOW_SYSTEM="headless", KELVO_SNAPSHOT=headless)
+        assert k.finish() == 0, "\n".join(k.seen)
+        k = c.start("paint.k")
+        k.expect("ready")
+        wid = c.window("KELVO - Compare")
+        c.screenshot(wid, screen)
+        c.close_box(wid)
+        assert k.finish() == 0
+        a, b = rgb_pixels(headless), rgb_pixels(screen)
+        assert len(a) == len(b) == 200 * 150 * 3, (len(a), len(b))
+        text_box = (80, 110, 190, 140)
+        worst = 0
+        for i in range(200 * 150):
+            x, y = i % 200, i // 200
+            if text_box[0] <= x < text_box[2] and text_box[1] <= y < text_box[3]:
+                continue
+            worst = max(worst, max(abs(a[3 * i + k] - b[3 * i + k]) for k in range(3)))
+        assert worst <= 4, f"a pixel differs by {worst}"
+
+
+def rgb_pixels(path):
+    return subprocess.run(["convert", path, "-alpha", "off", "-depth", "8", "rgb:-"], stdout=subprocess.PIPE,
+                          check=True, timeout=30).stdout
+
+
+CASES = [case_controls, case_dialogs, case_screenshot]
+
+
+def main():
+    exe = os.path.abspath(sys.argv[1])
+    only = sys.argv[2] if len(sys.argv) > 2 else None
+    display = x11.Display()
+    passed = failed = 0
+    try:
+        for case in CASES:
+            if only and only not in case.__name__:
+                continue
+            c = Case(exe, display)
+            try:
+                case(c)
+                passed += 1
+            except AssertionError as e:
+                failed += 1
+                print("FAIL", case.__name__)
+                print("   ", str(e).replace("\n", "\n    "))
+            finally:
+                c.cleanup()
+    finally:
+        display.close()
+    print(f"{passed} passed, {failed} failed")
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()

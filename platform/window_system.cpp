@@ -1,31 +1,15 @@
-// Choosing the window-system backend, and the paint context helpers every
+// The registered display backend, and the paint context helpers every
 // backend shares (origin, clip nesting and cutting shapes to the clip).
 #include "platform/window_system.h"
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <vector>
 
 namespace {
 const WindowSystem* g_display_backend = nullptr;
 }
 
 void register_display_backend(const WindowSystem* ws) { g_display_backend = ws; }
-
-const WindowSystem& window_system() {
-  static const WindowSystem* chosen = [] {
-    const char* want = std::getenv("QX_WINDOW_SYSTEM");
-    bool headless = want && !std::strcmp(want, "headless");
-    if (!headless && g_display_backend) {
-      if (g_display_backend->open()) return g_display_backend;
-      if (want && !std::strcmp(want, g_display_backend->name))
-        std::fprintf(stderr, "** no display for the %s window system; running headless\n", want);
-    }
-    kHeadlessWindows.open();
-    return &kHeadlessWindows;
-  }();
-  return *chosen;
-}
+const WindowSystem* display_backend() { return g_display_backend; }
 
 void paint_fill(PaintContext* pc, int x, int y, int w, int h, Rgb c) {
   int x1 = std::max(x + pc->ox, pc->cx1), y1 = std::max(y + pc->oy, pc->cy1);
@@ -53,9 +37,9 @@ void paint_text(PaintContext* pc, FontHandle f, int x, int y, std::string_view s
   pc->ops->text(pc, f, x + pc->ox, y + pc->oy, s, c);
 }
 
-void paint_blend(PaintContext* pc, const ImageBuf* img, int x, int y, int w, int h) {
-  if (w < 1 || h < 1 || pc->cx1 >= pc->cx2 || pc->cy1 >= pc->cy2) return;
-  pc->ops->blend(pc, img, x + pc->ox, y + pc->oy, w, h);
+void paint_blend(PaintContext* pc, const uint8_t* px, int iw, int ih, int x, int y, int w, int h) {
+  if (!px || iw < 1 || ih < 1 || w < 1 || h < 1 || pc->cx1 >= pc->cx2 || pc->cy1 >= pc->cy2) return;
+  pc->ops->blend(pc, px, iw, ih, x + pc->ox, y + pc->oy, w, h);
 }
 
 PaintScope::PaintScope(PaintContext* p, int dx, int dy, int w, int h)

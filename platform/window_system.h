@@ -9,9 +9,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-#include "rude/raster.h"
+#include "platform/rgb.h"
 
-struct ImageBuf;
 // Opaque handles; each backend casts its own records to and from them.
 struct WinTag;
 typedef WinTag* WinHandle;
@@ -63,8 +62,9 @@ struct PaintOps {
   void (*polygon)(PaintContext* pc, const int* xs, const int* ys, int n, Rgb c);
   // Text whose character cell starts at (x, y), transparent background.
   void (*text)(PaintContext* pc, FontHandle f, int x, int y, std::string_view s, Rgb c);
-  // The image stretched to the rectangle, blended by its transparency.
-  void (*blend)(PaintContext* pc, const ImageBuf* img, int x, int y, int w, int h);
+  // An image (iw x ih pixels of red, green, blue and transparency, 0
+  // opaque) stretched to the rectangle and blended by its transparency.
+  void (*blend)(PaintContext* pc, const uint8_t* px, int iw, int ih, int x, int y, int w, int h);
   void (*clip_changed)(PaintContext* pc);
 };
 struct PaintContext {
@@ -166,13 +166,10 @@ struct WindowSystem {
   bool (*file_dialog)(const FileDialogRequest& req, std::vector<std::string>* chosen);
 };
 
-// The backend in use: the display backend when one is registered and a
-// display can be opened, else the headless one. QX_WINDOW_SYSTEM set to
-// "headless" or to the display backend's name forces the choice.
-const WindowSystem& window_system();
-// Called once by a display backend linked into the program.
+// The display backend linked into the program, registered at start-up;
+// null in a program built without one.
 void register_display_backend(const WindowSystem* ws);
-extern const WindowSystem kHeadlessWindows;
+const WindowSystem* display_backend();
 
 // Paint context helpers in the caller's coordinates: they translate by the
 // origin and cut to the clip before calling the backend.
@@ -181,7 +178,7 @@ void paint_fill(PaintContext* pc, int x, int y, int w, int h, Rgb c);
 void paint_frame(PaintContext* pc, int x1, int y1, int x2, int y2, Rgb c);
 void paint_polygon(PaintContext* pc, const int* xs, const int* ys, int n, Rgb c);
 void paint_text(PaintContext* pc, FontHandle f, int x, int y, std::string_view s, Rgb c);
-void paint_blend(PaintContext* pc, const ImageBuf* img, int x, int y, int w, int h);
+void paint_blend(PaintContext* pc, const uint8_t* px, int iw, int ih, int x, int y, int w, int h);
 
 // Moves the origin by (dx, dy) and narrows the clip to the w x h
 // rectangle at the new origin; restored when the guard ends.

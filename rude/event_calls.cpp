@@ -8,6 +8,7 @@
 #include "core/symbols.h"
 #include "eval/eval.h"
 #include "eval/func.h"
+#include "eval/guard.h"
 #include "rude/face_fields.h"
 #include "rude/window_registry.h"
 
@@ -17,42 +18,39 @@ std::exception_ptr g_pending_exit;
 
 enum Trap { ACTION_TRAP, EVENT_TRAP };
 
-// Runs call under a trap. An error prints the layer's error line; anything
-// else that would unwind (quit, an uncaught throw) is held for the pump.
-template <class Call>
-bool trapped(Trap trap, Call call) {
+// Evaluates code (a block, or a function called with the arguments it
+// declares) under a guard. An error prints the layer's error line; a quit
+// or a throw that no guard stops is held for the pump. False unless the
+// code ran to its end.
+bool trapped(Trap trap, Value* out, const Value* code, const Value* args = nullptr, int n = 0) {
+  set_none(out);
   if (g_pending_exit) return false;
-  Context* saved = g_current;
+  // Functions take the arguments they declare; extra ones are left off so
+  // they never land in a refinement's slot.
+  if (is_callable(code->type)) n = std::min(n, (int)code->fn->nargs);
   bool ok = false;
   try {
-    call();
-    ok = true;
-  } catch (KelvoError&) {
-    g_current = saved;
-    g_last_error.pending = false;
-    const char* id = g_last_error.id ? g_last_error.id : "?";
-    const char* arg = g_last_error.arg1 ? g_last_error.arg1 : "";
-    if (trap == ACTION_TRAP) {
-      std::printf("** Rude action error: %s %s\n", id, arg);
-      std::fflush(stdout);
+    KelvoError error;
+    if (eval_guarded(out, code, STOP_ERRORS, &error, args, n) == ENDED_NORMALLY) {
+      ok = true;
     } else {
-      std::fflush(stdout);
-      std::fprintf(stderr, "** Rude event error: %s %s\n", id, arg);
+      const char* id = error.id.empty() ? "?" : error.id.c_str();
+      const char* arg = error.arg1 ? error.arg1->c_str() : "";
+      if (trap == ACTION_TRAP) {
+        std::printf("** Rude action error: %s %s\n", id, arg);
+        std::fflush(stdout);
+      } else {
+        std::fflush(stdout);
+        std::fprintf(stderr, "** Rude event error: %s %s\n", id, arg);
+      }
     }
   } catch (...) {
-    g_current = saved;
     g_pending_exit = std::current_exception();
   }
   // A break or return left over from the handler must not stop whatever
   // block the interpreter resumes.
-  g_exit_signal = 0;
+  g_exit_signal = EXIT_NONE;
   return ok;
-}
-
-// Functions take the arguments they declare; extra ones are left off so
-// they never land in a refinement's slot.
-void call_declared(Value* out, const Value* fn, const Value* args, int n) {
-  call_value(out, fn, args, std::min(n, (int)fn->fn->nargs));
 }
 
 }  // namespace
@@ -69,26 +67,15 @@ void rethrow_pending_exit() {
 void action_call(const Value* face) {
   const Value* a = face_field(face, "action");
   if (!a) return;
-  Value action = *a, f = *face;
-  if (is_callable(action.type)) {
-    Value args[2] = {f};
-    set_none(&args[1]);
-    trapped(ACTION_TRAP, [&] {
-      Value out;
-      call_declared(&out, &action, args, 2);
-    });
-  } else if (action.type == T_BLOCK) {
-    trapped(ACTION_TRAP, [&] {
-      Value out;
-      do_block_current(&out, &action);
-    });
-  }
+  Value action = *a, out;
+  Value args[2] = {*face};
+  set_none(&args[1]);
+  if (is_callable(action.type) || action.type == T_BLOCK) trapped(ACTION_TRAP, &out, &action, args, 2);
 }
 
 bool guarded_call(const Value* fn, const Value* args, int n, Value* out) {
-  Value f = *fn, result;
-  set_none(&result);
-  bool ok = trapped(EVENT_TRAP, [&] { call_declared(&result, &f, args, n); });
+  Value result;
+  bool ok = trapped(EVENT_TRAP, &result, fn, args, n);
   if (out) *out = result;
   return ok;
 }

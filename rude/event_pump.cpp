@@ -1,10 +1,9 @@
-// The window layer's pumps, and the hook record through which waits on
-// ports and time reach them.
+// The window layer's pumps: what do-events, the window side of wait and the
+// test driver run.
 #include "rude/event_pump.h"
 #include <algorithm>
 #include <chrono>
 #include <thread>
-#include "core/window_hooks.h"
 #include "core/series.h"
 #include "rude/event_calls.h"
 #include "rude/face_fields.h"
@@ -20,11 +19,6 @@ bool has_pop_detect(const Value* face) {
   const Value* feel = face_object(face, "feel");
   return feel && face_field(feel, "pop-detect");
 }
-
-bool windows_open() { return any_window_open(); }
-
-const WindowPump kWindowPump = {windows_open, pump_window_events, pump_windows_for, modal_wait};
-[[maybe_unused]] const bool kInstalled = (g_window_pump = &kWindowPump, true);
 
 }  // namespace
 

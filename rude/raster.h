@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <vector>
 #include "core/image.h"
-
-struct Rgb { uint8_t r, g, b; };
+#include "platform/rgb.h"
 
 // Clip rectangle, inclusive on both ends; ignored unless on.
 struct ClipRect {

@@ -152,7 +152,7 @@ void paint_draw_block(PaintContext* pc, int w, int h, const Value* block) {
   image_fill(img, 0, 0, 0, 255);
   reset_draw_state();
   run_draw_commands(img, block);
-  paint_blend(pc, img, 0, 0, w, h);
+  paint_blend(pc, img->px, img->w, img->h, 0, 0, w, h);
 }
 
 void paint_edge(PaintContext* pc, const Value* face, int w, int h) {
@@ -176,19 +176,19 @@ void paint_image(PaintContext* pc, const ImageBuf* img, const Value* effect, con
     if (ImageBuf* done = apply_pixel_effects(pic, effect)) pic = done;
   int iw = pic->w, ih = pic->h;
   if (e.crop) {
-    paint_blend(pc, pic, clamp_coord(-e.crop_x), clamp_coord(-e.crop_y), iw, ih);
+    paint_blend(pc, pic->px, iw, ih, clamp_coord(-e.crop_x), clamp_coord(-e.crop_y), iw, ih);
   } else if (e.tile) {
     // Only the tiles that reach the clip are blended.
     int64_t x0 = std::max(0, pc->cx1 - pc->ox) / iw * iw, y0 = std::max(0, pc->cy1 - pc->oy) / ih * ih;
     int64_t x1 = std::min<int64_t>(w, pc->cx2 - pc->ox), y1 = std::min<int64_t>(h, pc->cy2 - pc->oy);
     for (int64_t y = y0; y < y1; y += ih)
-      for (int64_t x = x0; x < x1; x += iw) paint_blend(pc, pic, (int)x, (int)y, iw, ih);
+      for (int64_t x = x0; x < x1; x += iw) paint_blend(pc, pic->px, iw, ih, (int)x, (int)y, iw, ih);
   } else if (e.fit) {
-    paint_blend(pc, pic, 0, 0, w, h);
+    paint_blend(pc, pic->px, iw, ih, 0, 0, w, h);
   } else if (iw > w || ih > h) {
-    paint_blend(pc, pic, (w - iw) / 2, (h - ih) / 2, iw, ih);
+    paint_blend(pc, pic->px, iw, ih, (w - iw) / 2, (h - ih) / 2, iw, ih);
   } else {
-    paint_blend(pc, pic, 0, 0, w, h);
+    paint_blend(pc, pic->px, iw, ih, 0, 0, w, h);
   }
 }
 

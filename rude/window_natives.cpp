@@ -3,7 +3,6 @@
 // replaces with its own definitions.
 #include <algorithm>
 #include <string>
-#include "boot/boot.h"
 #include "core/context.h"
 #include "core/series.h"
 #include "core/symbols.h"
@@ -129,7 +128,8 @@ const NativeRow rows[] = {
 
 NATIVE_FAMILY(window_natives_family, rows);
 
-// After the boot scripts: screen-face gets the size of the primary screen.
+// After the boot scripts, start-up calls this (its own default does
+// nothing): screen-face gets the size of the primary screen.
 void store_screen_size() {
   const Value* screen = screen_face();
   if (!screen) return;

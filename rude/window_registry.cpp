@@ -4,17 +4,29 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include "rude/headless_windows.h"
 
 RudeState g_rude;
 extern const WindowHandlers kRudeHandlers;
 
+// The display backend when one is linked in and a display can be opened,
+// else the headless one. QX_WINDOW_SYSTEM set to "headless" or to the
+// display backend's name forces the choice.
 const WindowSystem& ws() {
-  static const WindowSystem& sys = [] () -> const WindowSystem& {
-    const WindowSystem& s = window_system();
-    s.set_handlers(&kRudeHandlers);
-    return s;
+  static const WindowSystem* sys = [] {
+    const char* want = std::getenv("QX_WINDOW_SYSTEM");
+    bool headless = want && !std::strcmp(want, "headless");
+    const WindowSystem* chosen = &kHeadlessWindows;
+    if (const WindowSystem* display = display_backend(); display && !headless) {
+      if (display->open()) chosen = display;
+      else if (want && !std::strcmp(want, display->name))
+        std::fprintf(stderr, "** no display for the %s window system; windows are headless\n", want);
+    }
+    chosen->set_handlers(&kRudeHandlers);
+    return chosen;
   }();
-  return sys;
+  return *sys;
 }
 
 WindowRecord* find_window_record(Context* face) {

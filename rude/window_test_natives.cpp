@@ -24,7 +24,7 @@
 #include "eval/eval.h"
 #include "core/image.h"
 #include "natives/native.h"
-#include "platform/headless_windows.h"
+#include "rude/headless_windows.h"
 #include "rude/effect_block.h"
 #include "rude/event_pump.h"
 #include "rude/face_fields.h"

@@ -27,7 +27,6 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
-#include "core/image.h"
 #include "platform/window_system.h"
 
 namespace {
@@ -133,8 +132,7 @@ void op_text(PaintContext*, FontHandle fh, int x, int y, std::string_view s, Rgb
 
 // The visible part of the image is stretched (nearest pixel) into an RGBA
 // buffer here; FLTK composites it by its alpha.
-void op_blend(PaintContext* pc, const ImageBuf* img, int x, int y, int w, int h) {
-  if (!img || !img->px) return;
+void op_blend(PaintContext* pc, const uint8_t* px, int iw, int ih, int x, int y, int w, int h) {
   int x1 = std::max(x, pc->cx1), y1 = std::max(y, pc->cy1);
   int x2 = std::min(x + w, pc->cx2), y2 = std::min(y + h, pc->cy2);
   if (x1 >= x2 || y1 >= y2) return;
@@ -143,9 +141,9 @@ void op_blend(PaintContext* pc, const ImageBuf* img, int x, int y, int w, int h)
   bool opaque = true;
   uchar* d = rgba.data();
   for (int j = y1; j < y2; j++) {
-    const uint8_t* srow = img->px + (size_t)((int64_t)(j - y) * img->h / h) * img->w * 4;
+    const uint8_t* srow = px + (size_t)((int64_t)(j - y) * ih / h) * iw * 4;
     for (int i = x1; i < x2; i++, d += 4) {
-      const uint8_t* s = srow + (size_t)((int64_t)(i - x) * img->w / w) * 4;
+      const uint8_t* s = srow + (size_t)((int64_t)(i - x) * iw / w) * 4;
       d[0] = s[0];
       d[1] = s[1];
       d[2] = s[2];

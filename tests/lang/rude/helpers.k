@@ -1,5 +1,14 @@
 KELVO [Title: "Faces and windows for the window tests"]
 
+; The window natives themselves, whatever the layout code defines over
+; them: a native set to its own name runs that native's handler.
+show: native [face]
+do-events: native []
+get-face: native [face]
+set-face: native [face value]
+hide: native [face /show]
+unview: native [/all /only face]
+
 ; A screen-face of our own, so the tests do not depend on the layout code.
 init-view-system
 system/rude/screen-face: make object! [pane: copy [] size: 1024x768 focal-face: none]

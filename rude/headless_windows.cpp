@@ -3,7 +3,7 @@
 // rasteriser and glyphs, time is a virtual clock that waiting advances, and
 // user input is queued by tests. A pump handles the queue, then due timers,
 // then paints what was invalidated, in the order a desktop would.
-#include "platform/headless_windows.h"
+#include "rude/headless_windows.h"
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -106,16 +106,16 @@ void op_text(PaintContext* pc, FontHandle fh, int x, int y, std::string_view s, 
 
 // Stretches nearest-neighbour and blends by the source's opacity, the way
 // an alpha blit with premultiplied source pixels does.
-void op_blend(PaintContext* pc, const ImageBuf* img, int x, int y, int w, int h) {
+void op_blend(PaintContext* pc, const uint8_t* px, int iw, int ih, int x, int y, int w, int h) {
   ImageBuf* dst = surface_of(pc);
-  if (!img || !img->px || !dst || !dst->px) return;
+  if (!dst || !dst->px) return;
   int x1 = std::max({x, pc->cx1, 0}), y1 = std::max({y, pc->cy1, 0});
   int x2 = std::min({x + w, pc->cx2, dst->w}), y2 = std::min({y + h, pc->cy2, dst->h});
   for (int j = y1; j < y2; j++) {
-    const uint8_t* srow = img->px + (size_t)((int64_t)(j - y) * img->h / h) * img->w * 4;
+    const uint8_t* srow = px + (size_t)((int64_t)(j - y) * ih / h) * iw * 4;
     uint8_t* d = dst->px + ((size_t)j * dst->w + x1) * 4;
     for (int i = x1; i < x2; i++, d += 4) {
-      const uint8_t* s = srow + (size_t)((int64_t)(i - x) * img->w / w) * 4;
+      const uint8_t* s = srow + (size_t)((int64_t)(i - x) * iw / w) * 4;
       int o = 255 - s[3];
       for (int k = 0; k < 3; k++) d[k] = (uint8_t)(s[k] * o / 255 + (d[k] * (255 - o) + 127) / 255);
       d[3] = 0;

@@ -1,11 +1,16 @@
-// What tests reach of the headless window system beyond the common
-// interface: injecting user input, answering file dialogs, reading the
-// message boxes shown and the pixels of a window.
+// The headless window system: windows are records, painting goes into image
+// buffers through our own rasteriser and glyphs, time is a virtual clock,
+// and input is queued by tests. Beyond the common interface, tests inject
+// user input, answer file dialogs, and read the message boxes shown and the
+// pixels of a window.
 #pragma once
 #include <string>
 #include <string_view>
 #include <vector>
+#include "core/image.h"
 #include "platform/window_system.h"
+
+extern const WindowSystem kHeadlessWindows;
 
 // User input, queued for the next pump. Mouse points are in the window's
 // client area; the control under the point receives them (the last created

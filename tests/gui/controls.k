@@ -11,7 +11,7 @@ f2: fc [keycode: 'f2 size: 0x0 action: [print "f2 pressed"]]
 win: fc [text: "Controls" size: 300x120 offset: 40x40 options: [resize] pane: reduce [btn fld chk bad cnv f2]
     feel: feel-with [detect: func [f e] [if find [resize close] e/type [print [e/type e/offset]] e]]]
 open-window win
-window-test [wait 300]
+wait 0.3
 print "ready"
-window-test [wait -1]
+wait []
 print ["closed; the field holds" mold get-face fld "and the check" chk/data]

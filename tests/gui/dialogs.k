@@ -4,7 +4,7 @@ do %../lang/rude/helpers.k
 ; A window is open, as it would be in a program, so the dialogs have an owner.
 win: fc [text: "Dialogs" size: 200x100 offset: 40x40]
 open-window win
-window-test [wait 200]
+wait 0.2
 print "alerting"
 alert ["Hello" 42]
 print "alert dismissed"

@@ -20,7 +20,7 @@ open-window win
 either snapshot: get-env "KELVO_SNAPSHOT" [
     save/png to-file snapshot window-test [snapshot]
 ][
-    window-test [wait 300]
+    wait 0.3
     print "ready"
-    window-test [wait -1]
+    wait []
 ]

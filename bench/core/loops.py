@@ -1,6 +1,9 @@
+# An integer loop with conditionals.
+import os
+n = int(os.environ.get("BENCH_N", 4000000))
 total = 0
 i = 0
-while i < 3000000:
+while i < n:
     i += 1
     if i % 3 == 0:
         total += i

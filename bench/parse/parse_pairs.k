@@ -1,6 +1,6 @@
 ; Builds a long "key=value;" text, then parses it back five times, counting
 ; the pairs and summing the values.
-n: 200000
+n: either e: get-env "BENCH_N" [to-integer e] [200000]
 text: make string! 4000000
 repeat i n [append append append append append text "k" i "=" i * 7 // 1000 ";"]
 count: 0

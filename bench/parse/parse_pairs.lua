@@ -1,6 +1,6 @@
 -- Builds a long "key=value;" text, then scans it back five times, counting
 -- the pairs and summing the values.
-local n = 200000
+local n = tonumber(os.getenv("BENCH_N") or 200000)
 local parts = {}
 for i = 1, n do
   parts[#parts + 1] = "k" .. i .. "=" .. (i * 7 % 1000) .. ";"

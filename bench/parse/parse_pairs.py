@@ -1,6 +1,7 @@
 # Builds a long "key=value;" text, then scans it back five times, counting
 # the pairs and summing the values.
-n = 200000
+import os
+n = int(os.environ.get("BENCH_N", 200000))
 parts = []
 for i in range(1, n + 1):
     parts.append("k" + str(i) + "=" + str(i * 7 % 1000) + ";")

@@ -1,4 +1,6 @@
 # find and select in a block of 2000 key/value pairs, 20000 lookups each.
+import os
+n = int(os.environ.get("BENCH_N", 20000))
 b = []
 for i in range(1, 2001):
     b.append(1000000 + i)
@@ -6,7 +8,7 @@ for i in range(1, 2001):
 x = 12345
 total = 0
 where = 0
-for _ in range(20000):
+for _ in range(n):
     x = (x * 1103515245 + 12345) % 2147483648
     key = 1000000 + x % 2000 + 1
     total += b[b.index(key) + 1]

@@ -1,7 +1,8 @@
--- Sorting 50000 pseudo-random integers, ten times ascending and ten descending.
+-- Sorting 70000 pseudo-random integers, ten times ascending and ten descending.
+local n = tonumber(os.getenv("BENCH_N") or 70000)
 local x = 12345
 local b = {}
-for _ = 1, 50000 do
+for _ = 1, n do
   x = (x * 1103515245 + 12345) % 2147483648
   b[#b + 1] = x % 1000000
 end
@@ -15,9 +16,9 @@ for _ = 1, 10 do
   c = copy(b)
   table.sort(c)
 end
-print(c[1] .. " " .. c[25000] .. " " .. c[#c])
+print(c[1] .. " " .. c[n // 2] .. " " .. c[#c])
 for _ = 1, 10 do
   c = copy(b)
   table.sort(c, function(p, q) return p > q end)
 end
-print(c[1] .. " " .. c[25000] .. " " .. c[#c])
+print(c[1] .. " " .. c[n // 2] .. " " .. c[#c])

@@ -1,8 +1,9 @@
-; Sorting 20000 pseudo-random six-letter strings, ten times.
+; Sorting 40000 pseudo-random six-letter strings, ten times.
+n: either e: get-env "BENCH_N" [to-integer e] [40000]
 letters: "abcdefghijklmnopqrstuvwxyz"
 x: 12345
 b: copy []
-loop 20000 [
+loop n [
     s: copy ""
     loop 6 [
         x: x * 1103515245 + 12345 // 2147483648
@@ -11,4 +12,4 @@ loop 20000 [
     append b s
 ]
 loop 10 [c: sort copy b]
-print [first c pick c 10000 last c]
+print [first c pick c to-integer n / 2 last c]

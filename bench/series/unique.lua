@@ -1,7 +1,8 @@
 -- unique over 100000 integers with many repeats, twenty times.
+local n = tonumber(os.getenv("BENCH_N") or 100000)
 local x = 12345
 local b = {}
-for _ = 1, 100000 do
+for _ = 1, n do
   x = (x * 1103515245 + 12345) % 2147483648
   b[#b + 1] = x % 30000
 end

@@ -73,7 +73,8 @@ bool socket_write(const Value* port, PortSys* sys, std::string_view bytes) {
       net_send_to(sys->socket, bytes.data(), bytes.size(), (const sockaddr*)sys->send_target,
                   (socklen_t)sys->send_target_len);
   }
-  Value copy = make_binary(bytes.data(), bytes.size());
+  Value copy;
+  deliver_bytes(&copy, (const uint8_t*)bytes.data(), bytes.size(), false, true);
   set_state_field(port, "outBuffer", &copy);
   // A failed send stops the write; the port is still the result.
   return true;

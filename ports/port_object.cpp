@@ -70,7 +70,13 @@ Value make_port_object(PortKind kind, PortSys** sys) {
   Context* c = new_context(g_root, 64);
   Value none, v;
   set_none(&none);
-  for (const char* name : kPortFieldNames) context_add(c, intern_symbol(name), &none);
+  // Servers make a port per connection, so the field words are interned once.
+  static const std::vector<int32_t> field_syms = [] {
+    std::vector<int32_t> syms;
+    for (const char* name : kPortFieldNames) syms.push_back(intern_symbol(name));
+    return syms;
+  }();
+  for (int32_t sym : field_syms) context_add(c, sym, &none);
   v = make_word(kind_spelling(kind));
   context_set(c, intern_symbol("scheme"), &v);
   set_logic(&v, true);

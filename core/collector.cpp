@@ -19,6 +19,12 @@ void filter_gc_warning(char* msg, GC_word arg) {
 }  // namespace
 
 void start_collector_mode() {
+  // With the collector's own default a small heap is collected after every
+  // few hundred KiB allocated, so a loop that makes short-lived strings or
+  // buffers (a socket read is 8 KiB) spends most of its time marking the
+  // same live data again. At least 4 MiB between collections costs a few
+  // MiB of resident memory and takes a quarter to a third off such loops.
+  GC_set_min_bytes_allocd(4 << 20);
   g_previous_warn_proc = GC_get_warn_proc();
   GC_set_warn_proc(filter_gc_warning);
   const char* stress = std::getenv("KELVO_GC_STRESS");

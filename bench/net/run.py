@@ -8,9 +8,8 @@ by side with the same work written for Python's socket module:
 
 The server is started first and prints its port; the time is from the
 client's start until both have ended. Prints the best wall time of several
-runs of each, the processor time (user and system, both processes) of the
-same run, which a loaded machine disturbs less, and the ratios of KELVO to
-Python.
+runs of each, the best processor time (user and system, both processes),
+which a loaded machine disturbs less, and the ratios of KELVO to Python.
 
 usage: bench/net/run.py [path/to/kelvo-view] [--runs N] [echo|bulk]
 """
@@ -50,7 +49,7 @@ def run_pair(server_cmd, client_cmd):
 def main():
     args = sys.argv[1:]
     exe = os.path.join(HERE, "..", "..", "build", "kelvo-view")
-    runs, only = 3, None
+    runs, only = 5, None
     i = 0
     while i < len(args):
         if args[i] == "--runs":
@@ -68,10 +67,14 @@ def main():
     for name, (server, client) in PAIRS.items():
         if only and only != name:
             continue
-        best = {}
-        for kind, cmd, ext in (("k", [exe], ".k"), ("py", [sys.executable], ".py")):
-            best[kind] = min(run_pair(cmd + [server + ext], cmd + [client + ext]) for _ in range(runs))
-        (k, kc, kr), (p, pc, pr) = best["k"], best["py"]
+        # Runs alternate between the two so that a change in the machine's
+        # load falls on both alike; each figure is the best of its runs.
+        samples = {"k": [], "py": []}
+        for _ in range(runs):
+            for kind, cmd, ext in (("k", [exe], ".k"), ("py", [sys.executable], ".py")):
+                samples[kind].append(run_pair(cmd + [server + ext], cmd + [client + ext]))
+        (k, kc, kr), (p, pc, pr) = [(min(t for t, _, _ in samples[kind]), min(c for _, c, _ in samples[kind]),
+                                     samples[kind][0][2]) for kind in ("k", "py")]
         print(f"{name:<10}{k:>9.3f}{p:>10.3f}{k / p:>7.2f}{kc:>11.3f}{pc:>12.3f}{kc / pc:>7.2f}"
               f"  {'yes' if kr == pr else 'NO'} {kr}")
 

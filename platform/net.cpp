@@ -3,7 +3,6 @@
 // through poll, which has no limit on descriptor numbers.
 #include "platform/net.h"
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -45,13 +44,6 @@ int wait_one(int fd, short events, int timeout_ms) {
   int r = poll_for(&p, 1, timeout_ms);
   if (r < 0 || (p.revents & POLLNVAL)) return -1;
   return r > 0 ? 1 : 0;
-}
-
-bool set_blocking(int fd, bool blocking) {
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0) return false;
-  flags = blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK;
-  return fcntl(fd, F_SETFL, flags) == 0;
 }
 
 bool set_int_option(int fd, int level, int name, int value) {
@@ -125,27 +117,33 @@ std::vector<NetAddress> net_resolve(const std::string& host, int port, int sockt
 }
 
 int net_connect(const NetAddress& a, int timeout_ms) {
-  int fd = socket(a.family, a.socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a.protocol);
+  // A blocking connect bounded by the send time-out: one call where a
+  // non-blocking connect takes four.
+  int fd = socket(a.family, a.socktype | SOCK_CLOEXEC, a.protocol);
   if (fd < 0) return -1;
+  if (timeout_ms > 0) net_set_timeouts(fd, 0, timeout_ms);
   int r = connect(fd, (const sockaddr*)&a.addr, a.len);
-  if (r != 0 && (errno == EINPROGRESS || errno == EINTR)) {
+  if (r != 0 && errno == EINTR) {
+    // Interrupted: the connection goes on in the background.
     int err = 0;
     socklen_t len = sizeof err;
     if (wait_one(fd, POLLOUT, timeout_ms) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
       r = 0;
   }
-  if (r != 0 || !set_blocking(fd, true)) {
+  if (r != 0) {
     close(fd);
     return -1;
   }
   return fd;
 }
 
-int net_connect_host(const std::string& host, int port, int timeout_ms, int family) {
+int net_connect_host(const std::string& host, int port, int timeout_ms, int family, NetAddress* connected) {
   if (host.empty() || port <= 0 || port > 65535) return -1;
   for (const NetAddress& a : net_resolve(host, port, SOCK_STREAM, family)) {
     int fd = net_connect(a, timeout_ms);
-    if (fd >= 0) return fd;
+    if (fd < 0) continue;
+    if (connected) *connected = a;
+    return fd;
   }
   return -1;
 }
@@ -191,7 +189,6 @@ int net_accept(int fd, int timeout_ms, sockaddr_storage* peer) {
     socklen_t len = sizeof ss;
     int c = accept4(fd, (sockaddr*)&ss, &len, SOCK_CLOEXEC);
     if (c >= 0) {
-      set_blocking(c, true);
       if (peer) *peer = ss;
       return c;
     }
@@ -265,6 +262,15 @@ int64_t net_receive(int fd, void* dst, size_t n, int timeout_ms) {
     int w = wait_one(fd, POLLIN, (int)left);
     if (w < 0) return kNetFailed;
     if (w == 0) return kNetTimedOut;
+  }
+}
+
+int64_t net_receive_blocking(int fd, void* dst, size_t n) {
+  for (;;) {
+    ssize_t r = recv(fd, dst, n, 0);
+    if (r >= 0) return r;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return kNetTimedOut;
+    if (errno != EINTR) return kNetFailed;
   }
 }
 

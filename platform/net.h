@@ -25,11 +25,13 @@ struct NetAddress {
 std::vector<NetAddress> net_resolve(const std::string& host, int port, int socktype, int family = AF_UNSPEC,
                                     bool passive = false);
 
-// A connected stream socket, or -1. net_connect tries one address for at
-// most timeout_ms; net_connect_host resolves and tries each address in turn
-// until one connects.
+// A connected (blocking) stream socket, or -1. net_connect tries one
+// address for at most timeout_ms and leaves the socket's send time-out at
+// that; net_connect_host resolves and tries each address in turn until one
+// connects, and tells which one when connected is not null.
 int net_connect(const NetAddress& a, int timeout_ms);
-int net_connect_host(const std::string& host, int port, int timeout_ms, int family = AF_UNSPEC);
+int net_connect_host(const std::string& host, int port, int timeout_ms, int family = AF_UNSPEC,
+                     NetAddress* connected = nullptr);
 
 // A listening stream socket with address reuse on, or -1. An empty host
 // listens on every local address of both families where the system allows
@@ -39,8 +41,9 @@ int net_listen(const std::string& host, int port, int backlog);
 // family on port (0: any). AF_UNSPEC binds both families where allowed.
 int net_bind_datagram(int family, int port);
 
-// Waits up to timeout_ms for a connection and accepts it: the new socket,
-// or -1 when none came in time or accept failed. peer may be null.
+// Waits up to timeout_ms for a connection and accepts it: the new
+// (blocking) socket, or -1 when none came in time or accept failed. peer,
+// when not null, receives the remote address.
 int net_accept(int fd, int timeout_ms, sockaddr_storage* peer = nullptr);
 
 // Readiness of one socket: 1 ready, 0 time-out, -1 error. A socket at end
@@ -64,6 +67,10 @@ bool net_send_to(int fd, const void* data, size_t n, const sockaddr* to, socklen
 constexpr int64_t kNetFailed = -1;
 constexpr int64_t kNetTimedOut = -2;
 int64_t net_receive(int fd, void* dst, size_t n, int timeout_ms);
+// The same in one call on a blocking socket, waiting as long as the
+// socket's receive time-out (net_set_timeouts) allows: for callers that
+// keep that time-out set, as the ports do.
+int64_t net_receive_blocking(int fd, void* dst, size_t n);
 
 enum NetOption { NET_BROADCAST, NET_NO_DELAY, NET_KEEP_ALIVE, NET_REUSE_ADDR };
 bool net_set_option(int fd, NetOption option, bool on);

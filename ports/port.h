@@ -30,6 +30,9 @@ struct PortSys {
   int64_t position = 0;  // file position for reads and writes
   int64_t size = 0;      // the larger of the size at open and the end of every write
   int32_t timeout_ms = 3000;
+  // The receive time-out last set on the socket (0: none yet), so that
+  // reads call the system once and reset it only when timeout_ms changes.
+  int32_t socket_receive_ms = 0;
   // Preloaded file bytes (shared with the state object's inBuffer) or socket
   // bytes received but not yet delivered. A text series; null when empty.
   Series* buffer = nullptr;

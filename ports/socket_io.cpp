@@ -17,9 +17,17 @@ constexpr size_t kReceiveChunk = 8192;
 constexpr int kFallbackReadMs = 5000;
 constexpr int kSendStallMs = 5000;
 
-int read_wait_ms(const Value* port, PortSys* sys) {
+// Receives once, waiting for the port's timeout (refreshed from its field).
+// The wait is the socket's own receive time-out, so a read is one call to
+// the system; the time-out is set again only when the port's changed.
+int64_t receive(const Value* port, PortSys* sys, uint8_t* dst, size_t n) {
   refresh_port_timeout(sys, port);
-  return sys->timeout_ms > 0 ? sys->timeout_ms : kFallbackReadMs;
+  int32_t wait_ms = sys->timeout_ms > 0 ? sys->timeout_ms : kFallbackReadMs;
+  if (wait_ms != sys->socket_receive_ms) {
+    net_set_timeouts(sys->socket, wait_ms, 0);
+    sys->socket_receive_ms = wait_ms;
+  }
+  return net_receive_blocking(sys->socket, dst, n);
 }
 
 size_t buffered(const PortSys* sys) { return sys->buffer ? (size_t)sys->buffer->len : 0; }
@@ -47,7 +55,7 @@ void socket_read(Value* out, const Value* port, PortSys* sys, int64_t part, bool
     return;
   }
   uint8_t chunk[kReceiveChunk];
-  int64_t got = net_receive(sys->socket, chunk, sizeof chunk, read_wait_ms(port, sys));
+  int64_t got = receive(port, sys, chunk, sizeof chunk);
   if (got == kNetTimedOut) {
     if (part < 0) raise_error("no-data");
     set_none(out);
@@ -90,7 +98,7 @@ int64_t socket_read_io(const Value* port, PortSys* sys, Series* buffer, int64_t 
     return (int64_t)n;
   }
   uint8_t chunk[kReceiveChunk];
-  int64_t got = net_receive(sys->socket, chunk, want, read_wait_ms(port, sys));
+  int64_t got = receive(port, sys, chunk, want);
   if (got <= 0) return 0;
   series_append_bytes(buffer, chunk, (size_t)got);
   return got;

@@ -18,7 +18,6 @@ namespace {
 // A connect that gets no answer gives up after this long per address, so
 // open on an unreachable host fails instead of hanging for minutes.
 constexpr int kConnectTimeoutMs = 12000;
-constexpr int kReceiveTimeoutMs = 12000;
 constexpr int kBacklog = 16;
 constexpr int kDefaultAcceptMs = 10000;
 
@@ -68,20 +67,18 @@ void set_credentials(const Value* port, const PortSpec& spec) {
   if (spec.has_pass) set_field(port, "pass", make_string(spec.pass));
 }
 
-// The address texts and fields of a connected tcp port (client or accepted).
-void fill_connected(const Value* port, PortSys* sys) {
-  sockaddr_storage local{}, remote{};
-  int local_port = 0, remote_port = 0;
+// The address texts and fields of a connected tcp port (client or
+// accepted), whose peer is already known from connect or accept.
+void fill_connected(const Value* port, PortSys* sys, const sockaddr* remote) {
+  sockaddr_storage local{};
+  int local_port = 0;
   std::snprintf(sys->local_address, sizeof sys->local_address, "0.0.0.0");
-  std::snprintf(sys->remote_address, sizeof sys->remote_address, "0.0.0.0");
   if (net_local_address(sys->socket, &local)) {
     std::snprintf(sys->local_address, sizeof sys->local_address, "%s", net_address_text((sockaddr*)&local).c_str());
     local_port = net_address_port((sockaddr*)&local);
   }
-  if (net_peer_address(sys->socket, &remote)) {
-    std::snprintf(sys->remote_address, sizeof sys->remote_address, "%s", net_address_text((sockaddr*)&remote).c_str());
-    remote_port = net_address_port((sockaddr*)&remote);
-  }
+  std::snprintf(sys->remote_address, sizeof sys->remote_address, "%s", net_address_text(remote).c_str());
+  int remote_port = net_address_port(remote);
   sys->has_peer = true;
   sys->connected = true;
   Value remote_ip = address_tuple(sys->remote_address);
@@ -92,12 +89,12 @@ void fill_connected(const Value* port, PortSys* sys) {
   set_field(port, "local-ip", address_tuple(sys->local_address));
   set_field(port, "remote-ip", remote_ip);
   set_state(port, 524803, 3, "\r\n");
-  net_set_timeouts(sys->socket, kReceiveTimeoutMs, 0);
 }
 
 void open_tcp_client(const PortSpec& spec, const OpenFlags& flags, Value* out) {
   int port_number = spec.port_id > 0 ? spec.port_id : 80;
-  int fd = net_connect_host(spec.host, port_number, kConnectTimeoutMs);
+  NetAddress peer;
+  int fd = net_connect_host(spec.host, port_number, kConnectTimeoutMs, AF_UNSPEC, &peer);
   if (fd < 0) {
     if (port_debug()) std::fprintf(stderr, "[port] cannot connect to %s:%d\n", spec.host.c_str(), port_number);
     raise_error("cannot-connect", spec.host.c_str());
@@ -107,7 +104,7 @@ void open_tcp_client(const PortSpec& spec, const OpenFlags& flags, Value* out) {
   sys->socket = fd;
   sys->binary = flags.binary;
   sys->lines = flags.lines;
-  fill_connected(out, sys);
+  fill_connected(out, sys, (const sockaddr*)&peer.addr);
   set_credentials(out, spec);
   if (port_debug())
     std::fprintf(stderr, "[port] connected to %s:%d from %s\n", sys->remote_address, port_number, sys->local_address);
@@ -226,7 +223,8 @@ bool socket_open(const PortSpec& spec, const OpenFlags& flags, Value* out) {
 void socket_accept(Value* out, const Value* port, PortSys* sys) {
   refresh_port_timeout(sys, port);
   int wait_ms = sys->timeout_ms > 0 ? sys->timeout_ms : kDefaultAcceptMs;
-  int fd = net_accept(sys->socket, wait_ms);
+  sockaddr_storage peer{};
+  int fd = net_accept(sys->socket, wait_ms, &peer);
   if (fd < 0) {
     set_none(out);
     return;
@@ -236,7 +234,7 @@ void socket_accept(Value* out, const Value* port, PortSys* sys) {
   conn->socket = fd;
   conn->binary = sys->binary;
   conn->lines = sys->lines;
-  fill_connected(out, conn);
+  fill_connected(out, conn, (const sockaddr*)&peer);
   if (port_debug()) std::fprintf(stderr, "[port] accepted %s\n", conn->remote_address);
 }
 

@@ -109,6 +109,23 @@ TEST(Net, RefusedConnectsFail) {
   EXPECT_EQ(net_connect_host("", 80, 2000), -1);
 }
 
+TEST(Net, ConnectGivesUpAtItsTimeOut) {
+  // A listener whose queue is full drops new handshakes, so a connect to
+  // it waits until its time-out.
+  int l = net_listen("", 0, 0);
+  int port = bound_port(l);
+  std::vector<int> queued;
+  for (int i = 0; i < 4; i++) queued.push_back(net_connect_host("127.0.0.1", port, 300));
+  auto start = std::chrono::steady_clock::now();
+  int late = net_connect_host("127.0.0.1", port, 300);
+  EXPECT_EQ(late, -1);
+  EXPECT_GE(elapsed_ms(start), 250);
+  EXPECT_LT(elapsed_ms(start), 20000);
+  for (int fd : queued) net_close(fd);
+  net_close(late);
+  net_close(l);
+}
+
 TEST(Net, SendStopsWhenThePeerStopsReading) {
   Pair p;
   ASSERT_GE(p.server, 0);

@@ -39,6 +39,7 @@
 #include "eval/eval.h"
 #include "eval/func.h"
 #include "loader/load.h"
+#include "tests/fuzz/crash_handler.h"
 
 void set_stack_limit(char* base, size_t usable);
 
@@ -105,18 +106,6 @@ extern "C" void on_crash(int sig) {
   write_err(sig == SIGALRM ? "fuzz-native_calls: a call did not end in time\n" : "fuzz-native_calls: crashed\n");
   write_err(g_report);
   _exit(128 + sig);
-}
-
-void install_handlers() {
-  static char alt_stack[1 << 16];
-  stack_t ss{};
-  ss.ss_sp = alt_stack;
-  ss.ss_size = sizeof alt_stack;
-  sigaltstack(&ss, nullptr);
-  struct sigaction sa{};
-  sa.sa_handler = on_crash;
-  sa.sa_flags = SA_ONSTACK;
-  for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGALRM}) sigaction(sig, &sa, nullptr);
 }
 
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
@@ -323,7 +312,7 @@ int main(int argc, char** argv) {
   dup2(null_fd, 1);
   dup2(null_fd, 2);
   make_sandbox();
-  install_handlers();
+  install_crash_handler(on_crash);
   try {
     boot_interpreter();
   } catch (const KelvoError& e) {

@@ -25,6 +25,7 @@
 #include "core/stack_depth.h"
 #include "loader/load.h"
 #include "loader/mold.h"
+#include "tests/fuzz/crash_handler.h"
 
 
 namespace {
@@ -65,18 +66,6 @@ extern "C" void on_crash(int sig) {
   ssize_t ignored = write(2, msg, sizeof msg - 1);
   (void)ignored;
   _exit(128 + sig);
-}
-
-void install_crash_handler() {
-  static char alt_stack[1 << 16];
-  stack_t ss{};
-  ss.ss_sp = alt_stack;
-  ss.ss_size = sizeof alt_stack;
-  sigaltstack(&ss, nullptr);
-  struct sigaction sa{};
-  sa.sa_handler = on_crash;
-  sa.sa_flags = SA_ONSTACK;
-  for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) sigaction(sig, &sa, nullptr);
 }
 
 struct Fuzzer {
@@ -249,7 +238,7 @@ int main(int argc, char** argv) {
   uint64_t seed = argc > 2 ? strtoull(argv[2], nullptr, 10) : std::random_device{}();
   char base;
   set_stack_limit(&base, 4u << 20);
-  install_crash_handler();
+  install_crash_handler(on_crash);
 
   Fuzzer fz(seed);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

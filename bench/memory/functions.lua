@@ -1,6 +1,7 @@
 -- Function and closure churn, the same work as functions.k.
+local n = tonumber(os.getenv("BENCH_N")) or 2000000
 local total = 0
-for _ = 1, 2000000 do
+for _ = 1, n do
   local f = function(x) return x + 1 end
   total = total + f(1)
 end
@@ -8,5 +9,5 @@ local function make_adder(n)
   local adder = function(x) return x + n end
   return adder(1)
 end
-for _ = 1, 2000000 do total = total + make_adder(2) end
+for _ = 1, n do total = total + make_adder(2) end
 print(total)

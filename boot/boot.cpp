@@ -17,6 +17,7 @@
 #include "loader/load.h"
 #include "natives/convert.h"
 #include "natives/native.h"
+#include "rude/face_fields.h"
 
 namespace {
 
@@ -315,5 +316,3 @@ void boot_interpreter() {
     }
   }
 }
-
-__attribute__((weak)) void store_screen_size() {}

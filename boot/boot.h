@@ -6,6 +6,3 @@ void boot_interpreter();
 // Evaluates a block under the module runner: an error is reported as
 // "** module NAME stopped: ..." and the boot goes on.
 void run_module(const Value* block, const char* name);
-// Records the screen size in the window layer's system object; the window
-// layer overrides this, the default does nothing.
-void store_screen_size();

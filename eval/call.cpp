@@ -3,9 +3,9 @@
 // the function's reused context, saved and restored around each call).
 #include <alloca.h>
 #include <cstring>
+#include "core/hooks.h"
 #include "core/context.h"
 #include "core/error.h"
-#include "core/ffi_hooks.h"
 #include "core/series.h"
 #include "core/stack_depth.h"
 #include "core/symbols.h"
@@ -190,8 +190,8 @@ void call_native(Value* out, Func* f, Value* slots, int count) {
 
 void call_function(Value* out, Func* f, Value* slots, int count) {
   if (f->routine) {
-    if (!call_routine) raise_error("native-not-implemented", f->name >= 0 ? symbol_text(f->name) : "?");
-    call_routine(out, f, slots, count);
+    if (!g_hooks.call_routine) raise_error("native-not-implemented", f->name >= 0 ? symbol_text(f->name) : "?");
+    g_hooks.call_routine(out, f, slots, count);
     return;
   }
   if (count > kMaxPassedSlots) count = kMaxPassedSlots;

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include "core/hooks.h"
 #include "core/calendar.h"
 #include "core/context.h"
 #include "core/equal.h"
 #include "core/error.h"
-#include "core/ffi_hooks.h"
 #include "core/image.h"
 #include "core/series.h"
 #include "core/symbols.h"
@@ -151,7 +151,7 @@ bool select_step(Value* cur, Value** holder, const Value* sel, Series* path, int
     }
     case T_STRUCT:
       if (!is_any_word(sel->type)) raise_error("invalid-path", "path");
-      if (!struct_get_field(cur, sel->word.sym, cur)) raise_error("no-field", symbol_text(sel->word.sym));
+      if (!g_hooks.struct_get_field(cur, sel->word.sym, cur)) raise_error("no-field", symbol_text(sel->word.sym));
       *holder = nullptr;
       return false;
     case T_FILE: case T_URL: case T_EMAIL:
@@ -262,7 +262,7 @@ void eval_get_path(Value* out, const Value* pathv) {
       else set_none(&cur);
     } else if (cur.type == T_STRUCT && is_any_word(sel.type)) {
       Value field;
-      if (struct_get_field(&cur, sel.word.sym, &field)) cur = field;
+      if (g_hooks.struct_get_field(&cur, sel.word.sym, &field)) cur = field;
     } else if (cur.type == T_BLOCK && sel.type == T_INTEGER) {
       if (sel.i >= 1 && sel.i <= value_len(&cur)) cur = cur.ser->cells[cur.pos + sel.i - 1];
     } else if (cur.type == T_BLOCK && is_any_word(sel.type)) {
@@ -376,7 +376,7 @@ void assign_into(Value* container, Value* holder, const Value* key, const Value*
       return;
     case T_STRUCT:
       if (!is_any_word(key->type)) raise_error("no-field", "?");
-      if (!struct_set_field(container, key->word.sym, v)) raise_error("no-field", symbol_text(key->word.sym));
+      if (!g_hooks.struct_set_field(container, key->word.sym, v)) raise_error("no-field", symbol_text(key->word.sym));
       return;
     default:
       return;
@@ -401,7 +401,7 @@ void eval_set_path(Value* out, const Value* pathv, Series* blk, int32_t& idx) {
     prepare_selector(&sel, &path->cells[at]);
     if (!is_any_word(sel.type)) raise_error("no-field", "?");
     if (cur.type == T_STRUCT) {
-      if (!struct_get_field(&cur, sel.word.sym, &cur)) raise_error("no-field", symbol_text(sel.word.sym));
+      if (!g_hooks.struct_get_field(&cur, sel.word.sym, &cur)) raise_error("no-field", symbol_text(sel.word.sym));
       holder = nullptr;
       continue;
     }

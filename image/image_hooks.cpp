@@ -1,8 +1,7 @@
 // The codecs offered to load and save: load tries every file and binary
 // as an image first, save writes image values as PNG.
+#include "image/image_hooks.h"
 #include <string>
-#include "core/load_hooks.h"
-#include "core/port_hooks.h"
 #include "image/decode.h"
 #include "image/png_write.h"
 

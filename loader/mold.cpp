@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codec/base_encoding.h"
+#include "core/hooks.h"
 #include "core/calendar.h"
 #include "core/context.h"
 #include "core/datatypes.h"
@@ -22,11 +23,6 @@
 #include "core/stack_depth.h"
 #include "core/symbols.h"
 
-// Struct values are laid out by the foreign-function layer, which supplies
-// the strong definition; until it is linked in, structs mold as an empty
-// make form.
-__attribute__((weak)) void mold_struct_value(std::string& out, const Value* v);
-__attribute__((weak)) void mold_struct_value(std::string& out, const Value*) { out += "make struct! [] []"; }
 
 namespace {
 
@@ -610,7 +606,12 @@ void mold_any(std::string& out, const Value* v, bool form) {
     case T_BITSET: mold_bitset(out, v); return;
     case T_LIBRARY: out += "library"; return;
     case T_ROUTINE: out += "routine"; return;
-    case T_STRUCT: mold_struct_value(out, v); return;
+    case T_STRUCT:
+      // Struct values are laid out by the foreign-function layer; without
+      // it they mold as an empty make form.
+      if (g_hooks.mold_struct_value) g_hooks.mold_struct_value(out, v);
+      else out += "make struct! [] []";
+      return;
     default: out += '?'; return;
   }
 }

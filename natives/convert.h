@@ -60,9 +60,3 @@ Value* make_datatype_value(Value* r, Value* a, int count);
 // Handlers of the conversion family defined outside convert.cpp.
 Value* native_charset(Value* r, Value* a, int count);
 Value* native_complement(Value* r, Value* a, int count);
-
-// Layers that make values this file cannot: faces rendered into images,
-// routines and structs. Each is null until its layer is built.
-bool render_face_image(const Value* face, Value* out) __attribute__((weak));
-Value* make_routine_value(Value* r, Value* a, int count) __attribute__((weak));
-Value* make_struct_value(Value* r, Value* a, int count) __attribute__((weak));

@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <string>
 #include <utility>
+#include "core/hooks.h"
 #include "core/context.h"
 #include "core/datatypes.h"
 #include "core/image.h"
@@ -157,6 +158,6 @@ void to_bitset(Value* out, const Value* v) {
 }
 
 void to_image(Value* out, const Value* v) {
-  if (v->type == T_OBJECT && render_face_image && render_face_image(v, out)) return;
+  if (v->type == T_OBJECT && g_hooks.render_face_image && g_hooks.render_face_image(v, out)) return;
   *out = *v;
 }

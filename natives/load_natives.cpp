@@ -3,7 +3,7 @@
 // reached through hooks that those layers provide.
 #include <sys/stat.h>
 #include <string>
-#include "core/load_hooks.h"
+#include "core/hooks.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "eval/func.h"
@@ -25,8 +25,8 @@ bool is_wave(std::string_view bytes) {
 
 // Image, then sound, then text.
 Value* load_bytes(Value* r, std::string_view bytes) {
-  if (decode_image_value && decode_image_value((const uint8_t*)bytes.data(), bytes.size(), r)) return r;
-  if (is_wave(bytes) && load_sound_value && load_sound_value((const uint8_t*)bytes.data(), bytes.size(), r)) return r;
+  if (g_hooks.decode_image_value && g_hooks.decode_image_value((const uint8_t*)bytes.data(), bytes.size(), r)) return r;
+  if (is_wave(bytes) && g_hooks.load_sound_value && g_hooks.load_sound_value((const uint8_t*)bytes.data(), bytes.size(), r)) return r;
   Value blk = load_text(bytes);
   return unwrap(r, &blk);
 }
@@ -34,8 +34,8 @@ Value* load_bytes(Value* r, std::string_view bytes) {
 Value* n_load(Value* r, Value* a, int count) {
   Value src = a[0];
   if (refinement(a, count, "library").on && (src.type == T_STRING || src.type == T_FILE)) {
-    if (!load_library_value) raise_error("native-not-implemented", "load/library");
-    load_library_value(&src, r);
+    if (!g_hooks.load_library_value) raise_error("native-not-implemented", "load/library");
+    g_hooks.load_library_value(&src, r);
     return r;
   }
   switch (src.type) {
@@ -47,8 +47,8 @@ Value* n_load(Value* r, Value* a, int count) {
       std::string path = resolve_script_path(value_bytes(&src));
       struct stat st;
       if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        if (path.empty() || path.back() != '/' || !read_directory_value) raise_error("cannot-open", path.c_str());
-        read_directory_value(path, r);
+        if (path.empty() || path.back() != '/' || !g_hooks.read_directory_value) raise_error("cannot-open", path.c_str());
+        g_hooks.read_directory_value(path, r);
         return r;
       }
       std::string bytes;
@@ -59,7 +59,7 @@ Value* n_load(Value* r, Value* a, int count) {
       return load_bytes(r, value_bytes(&src));
     case T_URL: {
       std::string text;
-      if (!fetch_url_text || !fetch_url_text(&src, text)) return ret_none(r);
+      if (!g_hooks.fetch_url_text || !g_hooks.fetch_url_text(&src, text)) return ret_none(r);
       return load_bytes(r, text);
     }
     default:

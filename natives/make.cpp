@@ -1,5 +1,6 @@
 // make for every datatype but objects and functions (the evaluator builds
 // those and hands everything else here), and make from an example value.
+#include "core/hooks.h"
 #include "core/error.h"
 #include "core/image.h"
 #include "core/series.h"
@@ -166,10 +167,10 @@ Value* make_datatype_value(Value* r, Value* a, int count) {
     case T_IMAGE: make_image(r, &spec); return r;
     case T_BITSET: make_bitset(r, &spec); return r;
     case T_ROUTINE:
-      if (make_routine_value) return make_routine_value(r, a, count);
+      if (g_hooks.make_routine_value) return g_hooks.make_routine_value(r, a, count);
       return ret_value(r, &kind);
     case T_STRUCT:
-      if (make_struct_value) return make_struct_value(r, a, count);
+      if (g_hooks.make_struct_value) return g_hooks.make_struct_value(r, a, count);
       return ret_value(r, &kind);
     default: return ret_value(r, &kind);
   }

@@ -3,12 +3,12 @@
 // Navigation moves only the position of the cell it returns; the buffer is
 // never copied or changed, and values of other types come back unchanged.
 #include <cstring>
+#include "core/hooks.h"
 #include "core/calendar.h"
 #include "core/context.h"
 #include "core/error.h"
 #include "core/image.h"
 #include "core/series.h"
-#include "core/series_hooks.h"
 #include "core/symbols.h"
 #include "eval/func.h"
 #include "eval/objects.h"
@@ -70,7 +70,7 @@ Value* n_index_q(Value* r, Value* a, int) {
 
 Value* n_length_q(Value* r, Value* a, int) {
   const Value* v = &a[0];
-  if (is_port(v) && port_length && port_length(v, r)) return r;
+  if (is_port(v) && g_hooks.port_length && g_hooks.port_length(v, r)) return r;
   switch (v->type) {
     case T_TUPLE: return ret_int(r, v->extra);
     case T_IMAGE: return ret_int(r, image_length(v->img));
@@ -177,7 +177,7 @@ void nth_element(Value* out, const Value* v, int n) {
       else set_none(out);
       return;
     case T_STRUCT:
-      if (n >= 3 || !struct_element || !struct_element(v, n, out)) set_none(out);
+      if (n >= 3 || !g_hooks.struct_element || !g_hooks.struct_element(v, n, out)) set_none(out);
       return;
     default:
       if (n == 0) *out = *v; else set_none(out);
@@ -189,7 +189,7 @@ template <int N>
 Value* n_ordinal(Value* r, Value* a, int) {
   const Value* v = &a[0];
   if (N == 0) {
-    if (is_port(v) && port_first && port_first(v, r)) return r;
+    if (is_port(v) && g_hooks.port_first && g_hooks.port_first(v, r)) return r;
     if ((is_byte_series(v->type) || v->type == T_BLOCK || v->type == T_PAREN) && value_len(v) == 0)
       raise_error("past-end");
   }

@@ -6,11 +6,11 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include "core/hooks.h"
 #include "core/context.h"
 #include "core/error.h"
 #include "core/image.h"
 #include "core/series.h"
-#include "core/series_hooks.h"
 #include "core/symbols.h"
 #include "loader/mold.h"
 #include "natives/native.h"
@@ -75,7 +75,7 @@ Value* n_insert(Value* r, Value* a, int count) {
     std::string bytes = insert_bytes(v);
     insert_repeated(t->ser, t->pos, bytes.data(), (int32_t)bytes.size(), dup);
     r->pos = std::clamp(t->pos, 0, t->ser->len);
-  } else if (t->type == T_OBJECT && port_insert && port_insert(t, v, r)) {
+  } else if (t->type == T_OBJECT && g_hooks.port_insert && g_hooks.port_insert(t, v, r)) {
     return r;
   }
   return r;
@@ -101,7 +101,7 @@ Value* n_append(Value* r, Value* a, int count) {
       check_growth(t->ser, 1);
       series_append_cell(t->ser, v);
     }
-  } else if (t->type == T_OBJECT && port_insert && port_insert(t, v, r)) {
+  } else if (t->type == T_OBJECT && g_hooks.port_insert && g_hooks.port_insert(t, v, r)) {
     return r;  // appending to a port writes to it, as insert does
   }
   return ret_value(r, t);
@@ -245,7 +245,7 @@ Value* n_copy(Value* r, Value* a, int count) {
   Slots args{a, count};
   const Value* v = &a[0];
   bool part = args.flag(1);
-  if (is_port(v) && port_copy && port_copy(v, part ? args.at(2) : nullptr, r)) return r;
+  if (is_port(v) && g_hooks.port_copy && g_hooks.port_copy(v, part ? args.at(2) : nullptr, r)) return r;
   int32_t limit = INT32_MAX;
   if (part && has_series(v->type)) part_count(v, args.at(2), &limit);
   if (!copy_one(v, limit, r)) return ret_value(r, v);

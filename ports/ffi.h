@@ -10,7 +10,8 @@
 // address a script made up.
 #pragma once
 #include <cstdint>
-#include "core/ffi_hooks.h"
+#include <string>
+#include "core/function.h"
 #include "core/value.h"
 
 // What a type block names, for struct fields and routine parameters.
@@ -66,3 +67,13 @@ inline StructRec* struct_of(const Value* v) { return (StructRec*)v->ptr; }
 // is copied in, and struct pointers it replaced are forgotten (the bytes
 // keep its pointer). Structs the fields refer to are brought in too.
 void struct_sync_from_native(StructRec* s);
+
+// The foreign-function layer's answers to the hooks (core/hooks.h).
+void load_library_value(const Value* name, Value* out);
+void call_routine(Value* out, Func* f, Value* slots, int count);
+Value* make_routine_value(Value* r, Value* a, int count);
+Value* make_struct_value(Value* r, Value* a, int count);
+bool struct_get_field(const Value* st, int32_t sym, Value* out);
+bool struct_set_field(const Value* st, int32_t sym, const Value* v);
+bool struct_element(const Value* st, int n, Value* out);
+void mold_struct_value(std::string& out, const Value* v);

@@ -5,7 +5,6 @@
 #include <string>
 #include "core/error.h"
 #include "core/series.h"
-#include "core/load_hooks.h"
 #include "natives/native.h"
 #include "platform/shared_library.h"
 #include "ports/ffi.h"

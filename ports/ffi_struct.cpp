@@ -13,7 +13,6 @@
 #include "loader/mold.h"
 #include "natives/convert.h"
 #include "natives/native.h"
-#include "core/series_hooks.h"
 #include "ports/ffi.h"
 
 namespace {

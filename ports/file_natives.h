@@ -1,6 +1,7 @@
 // Handlers of the file-system family, spread over the files of ports/ by
 // concern and collected into one table in ports/file_system.cpp.
 #pragma once
+#include <string>
 #include "core/value.h"
 
 Value* n_clean_path(Value* r, Value* a, int count);
@@ -15,3 +16,7 @@ Value* n_set_env(Value* r, Value* a, int count);
 Value* n_list_env(Value* r, Value* a, int count);
 
 Value* n_save(Value* r, Value* a, int count);
+
+// The load hook for directories: a block of file! names for a path ending
+// in "/".
+bool read_directory_value(const std::string& path, Value* out);

@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "core/load_hooks.h"
-#include "core/port_hooks.h"
 #include "core/series.h"
 #include "eval/func.h"
 #include "loader/mold.h"
@@ -23,6 +21,7 @@
 #include "ports/file_natives.h"
 #include "ports/port.h"
 #include "ports/port_natives.h"
+#include "ports/url_clients.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ Value* n_read(Value* r, Value* a, int count) {
   }
   if (src->type == T_URL) {
     if (dns_read(src, r)) return r;
-    if (url_read && url_read(src, r, binary, lines, part)) return r;
+    if (url_read(src, r, binary, lines, part)) return r;
     return ret_none(r);
   }
   std::string local;
@@ -92,7 +91,7 @@ Value* n_write(Value* r, Value* a, int count) {
     return r;
   }
   if (dst->type == T_URL) {
-    if (url_write && url_write(dst, data, r, append, lines)) return r;
+    if (url_write(dst, data, r, append, lines)) return r;
     return ret_none(r);
   }
   std::string local;
@@ -138,7 +137,7 @@ Value* n_dir_q(Value* r, Value* a, int) {
   if (a[0].type == T_URL) {
     std::string_view url = value_bytes(&a[0]);
     bool ftp = url.size() >= 6 && strncasecmp(url.data(), "ftp://", 6) == 0;
-    return ret_logic(r, ftp && url_is_dir && url_is_dir(&a[0]));
+    return ret_logic(r, ftp && url_is_dir(&a[0]));
   }
   struct stat st;
   return ret_logic(r, stat_path(resolve_file_value(&a[0]), st) && S_ISDIR(st.st_mode));

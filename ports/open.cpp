@@ -142,13 +142,12 @@ Value* n_open(Value* r, Value* a, int count) {
   switch (src->type) {
     case T_URL:
       url_text = std::string(value_bytes(src));
-      if (starts_with_nocase(url_text, "sound://") && open_sound_port && open_sound_port(src, r)) return r;
+      if (starts_with_nocase(url_text, "sound://") && open_sound_port(src, r)) return r;
       split_url(url_text, spec, has_path);
       break;
     case T_BLOCK:
       read_block_spec(src, spec, target_given);
-      if ((lower(spec.scheme) == "smtp" || lower(spec.scheme) == "esmtp") && open_mail_port &&
-          open_mail_port(src, r))
+      if ((lower(spec.scheme) == "smtp" || lower(spec.scheme) == "esmtp") && open_mail_port(src, r))
         return r;
       break;
     case T_OBJECT:
@@ -169,7 +168,7 @@ Value* n_open(Value* r, Value* a, int count) {
     *r = open_console_port(f);
     return r;
   }
-  if ((scheme == "tcp" || scheme == "udp") && socket_open && socket_open(spec, f, r)) return r;
+  if ((scheme == "tcp" || scheme == "udp") && socket_open(spec, f, r)) return r;
   *r = make_placeholder_port();
   return r;
 }

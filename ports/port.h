@@ -108,9 +108,7 @@ void console_read(Value* out);
 bool console_write(std::string_view bytes);
 int64_t console_read_io(Series* buffer, int64_t length);
 
-// ---- hooks of the layers built on ports ---------------------------------------
-// Each is defined by the layer that owns it; until that layer exists the hook
-// is null and tcp and udp open nothing.
+// ---- socket ports (ports/socket_port.cpp, ports/socket_io.cpp) -------------------
 
 // A spec split into its parts, as open reads urls, blocks and objects.
 struct PortSpec {
@@ -119,24 +117,33 @@ struct PortSpec {
   bool has_user = false, has_pass = false;
 };
 
-bool socket_open(const PortSpec& spec, const OpenFlags& flags, Value* out) __attribute__((weak));
-void socket_read(Value* out, const Value* port, PortSys* sys, int64_t part, bool binary, bool lines)
-    __attribute__((weak));
-bool socket_write(const Value* port, PortSys* sys, std::string_view bytes) __attribute__((weak));
-int64_t socket_read_io(const Value* port, PortSys* sys, Series* buffer, int64_t length) __attribute__((weak));
-int64_t socket_write_io(const Value* port, PortSys* sys, std::string_view bytes) __attribute__((weak));
-void socket_close(PortSys* sys) __attribute__((weak));
+bool socket_open(const PortSpec& spec, const OpenFlags& flags, Value* out);
+void socket_read(Value* out, const Value* port, PortSys* sys, int64_t part, bool binary, bool lines);
+bool socket_write(const Value* port, PortSys* sys, std::string_view bytes);
+int64_t socket_read_io(const Value* port, PortSys* sys, Series* buffer, int64_t length);
+int64_t socket_write_io(const Value* port, PortSys* sys, std::string_view bytes);
+void socket_close(PortSys* sys);
 // first on a listening tcp port: a new port, or none.
-void socket_accept(Value* out, const Value* port, PortSys* sys) __attribute__((weak));
+void socket_accept(Value* out, const Value* port, PortSys* sys);
 // One socket option by name; false when unknown to the socket.
-bool socket_get_mode(PortSys* sys, const char* option, bool* value) __attribute__((weak));
-void socket_set_modes(const Value* port, PortSys* sys, const Value* spec) __attribute__((weak));
+bool socket_get_mode(PortSys* sys, const char* option, bool* value);
+void socket_set_modes(const Value* port, PortSys* sys, const Value* spec);
 
-// Port-like objects without a system record: the sound port and the mail port.
-bool open_sound_port(const Value* url, Value* out) __attribute__((weak));
-bool open_mail_port(const Value* spec, Value* out) __attribute__((weak));
-bool insert_port_like(const Value* port, const Value* value, Value* out) __attribute__((weak));
-bool close_port_like(const Value* port, Value* out) __attribute__((weak));
-// The sound port's insert (plays) and close (stops); false for other objects.
-bool insert_sound_port(const Value* port, const Value* value, Value* out) __attribute__((weak));
-bool close_sound_port(const Value* port, Value* out) __attribute__((weak));
+// ---- port-like objects without a system record -----------------------------------
+// Each answers false for objects that are not its ports.
+
+// The sound port (ports/sound_port.cpp); load_sound_value answers load's
+// hook for WAV data (core/hooks.h).
+bool load_sound_value(const uint8_t* data, size_t n, Value* out);
+bool open_sound_port(const Value* url, Value* out);
+// Plays (insert) and stops (close).
+bool insert_sound_port(const Value* port, const Value* value, Value* out);
+bool close_sound_port(const Value* port, Value* out);
+// How long wait blocks on a sound port: the milliseconds its sound still
+// plays; -1 for objects that are not sound ports.
+int64_t sound_port_wait_ms(const Value* port);
+
+// The smtp mail port (ports/mail_port.cpp).
+bool open_mail_port(const Value* spec, Value* out);
+bool insert_port_like(const Value* port, const Value* value, Value* out);
+bool close_port_like(const Value* port, Value* out);

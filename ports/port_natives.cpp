@@ -3,7 +3,6 @@
 // length?, copy and insert reach ports.
 #include <cctype>
 #include <cstring>
-#include "core/port_hooks.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "natives/native.h"
@@ -17,8 +16,8 @@ Value* n_close(Value* r, Value* a, int) {
     port_close(&a[0], sys);
     return ret_none(r);
   }
-  if (is_port(&a[0]) && close_sound_port && close_sound_port(&a[0], r)) return r;
-  if (is_port(&a[0]) && close_port_like && close_port_like(&a[0], r)) return r;
+  if (is_port(&a[0]) && close_sound_port(&a[0], r)) return r;
+  if (is_port(&a[0]) && close_port_like(&a[0], r)) return r;
   return ret_none(r);
 }
 
@@ -42,7 +41,7 @@ Value* n_read_io(Value* r, Value* a, int) {
   switch (sys->kind) {
     case PK_FILE: return ret_int(r, file_port_read_io(sys, buf->ser, length));
     case PK_CONSOLE: return ret_int(r, console_read_io(buf->ser, length));
-    default: return ret_int(r, socket_read_io ? socket_read_io(&a[0], sys, buf->ser, length) : 0);
+    default: return ret_int(r, socket_read_io(&a[0], sys, buf->ser, length));
   }
 }
 
@@ -55,7 +54,7 @@ Value* n_write_io(Value* r, Value* a, int) {
   switch (sys->kind) {
     case PK_FILE: return ret_int(r, file_port_write(&a[0], sys, bytes) ? (int64_t)bytes.size() : 0);
     case PK_CONSOLE: return ret_int(r, console_write(bytes) ? (int64_t)bytes.size() : 0);
-    default: return ret_int(r, socket_write_io ? socket_write_io(&a[0], sys, bytes) : 0);
+    default: return ret_int(r, socket_write_io(&a[0], sys, bytes));
   }
 }
 
@@ -69,7 +68,7 @@ const char* known_mode(int32_t sym) {
 
 bool read_mode(PortSys* sys, const char* mode) {
   bool on = false;
-  return sys->socket >= 0 && socket_get_mode && socket_get_mode(sys, mode, &on) && on;
+  return sys->socket >= 0 && socket_get_mode(sys, mode, &on) && on;
 }
 
 Value* n_get_modes(Value* r, Value* a, int) {
@@ -97,7 +96,7 @@ Value* n_get_modes(Value* r, Value* a, int) {
 
 Value* n_set_modes(Value* r, Value* a, int) {
   PortSys* sys = native_port_sys(&a[0]);
-  if (sys && sys->socket >= 0 && a[1].type == T_BLOCK && socket_set_modes) socket_set_modes(&a[0], sys, &a[1]);
+  if (sys && sys->socket >= 0 && a[1].type == T_BLOCK) socket_set_modes(&a[0], sys, &a[1]);
   return ret_none(r);
 }
 
@@ -124,7 +123,7 @@ NATIVE_FAMILY(port_natives_family, rows);
 bool port_first(const Value* port, Value* out) {
   PortSys* sys = native_port_sys(port);
   if (!sys) return false;
-  if (sys->kind == PK_TCP && sys->listening && sys->socket >= 0 && socket_accept) {
+  if (sys->kind == PK_TCP && sys->listening && sys->socket >= 0) {
     socket_accept(out, port, sys);
     return true;
   }
@@ -156,8 +155,8 @@ bool port_insert(const Value* port, const Value* value, Value* out) {
     return true;
   }
   if (!is_port(port)) return false;
-  if (insert_sound_port && insert_sound_port(port, value, out)) return true;
-  if (insert_port_like && insert_port_like(port, value, out)) return true;
+  if (insert_sound_port(port, value, out)) return true;
+  if (insert_port_like(port, value, out)) return true;
   set_none(out);
   return true;
 }

@@ -235,8 +235,7 @@ void port_read(Value* out, const Value* port, PortSys* sys, int64_t part, bool f
     case PK_FILE: file_port_read(out, sys, part, binary, lines); return;
     case PK_CONSOLE: console_read(out); return;
     default:
-      if (socket_read) socket_read(out, port, sys, part, binary, lines);
-      else set_none(out);
+      socket_read(out, port, sys, part, binary, lines);
   }
 }
 
@@ -254,13 +253,13 @@ void port_write(Value* out, const Value* port, PortSys* sys, const Value* data) 
   switch (sys->kind) {
     case PK_FILE: ok = file_port_write(port, sys, bytes); break;
     case PK_CONSOLE: ok = console_write(bytes); break;
-    default: ok = socket_write ? socket_write(port, sys, bytes) : false; break;
+    default: ok = socket_write(port, sys, bytes); break;
   }
   if (!ok) set_none(out);
 }
 
 void port_close(const Value* port, PortSys* sys) {
-  if (sys->socket >= 0 && socket_close) socket_close(sys);
+  if (sys->socket >= 0) socket_close(sys);
   sys->listening = false;
   sys->connected = false;
   if (sys->kind == PK_FILE) file_port_close(port, sys);

@@ -3,7 +3,7 @@
 #include <strings.h>
 #include <string>
 #include <vector>
-#include "core/port_hooks.h"
+#include "core/hooks.h"
 #include "core/series.h"
 #include "eval/func.h"
 #include "loader/mold.h"
@@ -31,8 +31,8 @@ Value* n_save(Value* r, Value* a, int count) {
   std::string text;
   std::vector<std::string_view> pieces;
   if (v->type == T_IMAGE && (png || png_name(path))) {
-    if (!encode_image_png) raise_error("native-not-implemented", "save/png");
-    if (!encode_image_png(v, text)) return r;
+    if (!g_hooks.encode_image_png) raise_error("native-not-implemented", "save/png");
+    if (!g_hooks.encode_image_png(v, text)) return r;
     pieces.push_back(text);
   } else if (v->type == T_STRING) {
     pieces.push_back(value_bytes(v));

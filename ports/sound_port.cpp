@@ -7,10 +7,8 @@
 #include "codec/wav.h"
 #include "core/context.h"
 #include "core/datatypes.h"
-#include "core/load_hooks.h"
 #include "core/series.h"
 #include "core/symbols.h"
-#include "core/wait_hooks.h"
 #include "natives/native.h"
 #include "platform/sound_output.h"
 #include "ports/port.h"
@@ -146,9 +144,4 @@ int64_t sound_port_wait_ms(const Value* port) {
   if (!state || state->type != T_INTEGER || state->i <= 0 || port->ctx != g_playing) return 0;
   int64_t left = g_play_ms - (now_ms() - g_play_started_ms);
   return left > 0 ? left : 0;
-}
-
-namespace {
-// wait asks here how long a sound port's sound still plays.
-const bool kWaitHookSet = (g_port_like_wait_ms = sound_port_wait_ms, true);
 }

@@ -5,8 +5,6 @@
 #include <strings.h>
 #include <string>
 #include "core/series.h"
-#include "core/load_hooks.h"
-#include "core/port_hooks.h"
 #include "ports/port.h"
 
 namespace {

@@ -9,16 +9,14 @@
 #include <cmath>
 #include <vector>
 #include "core/datatypes.h"
+#include "core/hooks.h"
 #include "core/series.h"
 #include "eval/eval.h"
 #include "natives/native.h"
 #include "platform/net.h"
 #include "ports/port.h"
 #include "ports/port_natives.h"
-#include "core/wait_hooks.h"
 
-bool (*g_window_pump)(bool run_loop) = nullptr;
-int64_t (*g_port_like_wait_ms)(const Value* port) = nullptr;
 
 namespace {
 
@@ -43,7 +41,7 @@ void sleep_ms(int64_t ms) {
 }
 
 // Handles queued window events; true while a window is open.
-bool pump_events() { return g_window_pump && g_window_pump(false); }
+bool pump_events() { return g_hooks.window_pump && g_hooks.window_pump(false); }
 
 // Waits ms while the window layer handles its events every 10 ms. With no
 // window open nothing can arrive for it, so the rest is one sleep.
@@ -152,7 +150,7 @@ Value* wait_block(Value* r, const Value* block, bool all) {
   }
   if (ports.empty()) {
     if (limit > 0) pause_with_events(limit);
-    else if (n == 0 && g_window_pump) g_window_pump(true);
+    else if (n == 0 && g_hooks.window_pump) g_hooks.window_pump(true);
     return ret_none(r);
   }
   std::vector<size_t> ready = poll_ports(ports, timed ? limit : -1);
@@ -176,7 +174,7 @@ Value* n_wait(Value* r, Value* a, int count) {
     return ret_value(r, &port);
   }
   if (is_port(v)) {
-    int64_t ms = g_port_like_wait_ms ? g_port_like_wait_ms(v) : -1;
+    int64_t ms = sound_port_wait_ms(v);
     if (ms < 0) {
       Value* state = port_field(v, "state");
       ms = state && state->type == T_INTEGER ? state->i : 0;

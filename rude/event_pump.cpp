@@ -5,7 +5,6 @@
 #include <chrono>
 #include <thread>
 #include "core/series.h"
-#include "core/wait_hooks.h"
 #include "rude/event_calls.h"
 #include "rude/face_fields.h"
 #include "rude/window_registry.h"
@@ -21,17 +20,13 @@ bool has_pop_detect(const Value* face) {
   return feel && face_field(feel, "pop-detect");
 }
 
-// What wait runs between its polls (the queued events), and for `wait []`
-// (a pending pop-up's loop, else until no window is left).
+}  // namespace
+
 bool pump_for_wait(bool run_loop) {
   if (!run_loop) pump_window_events();
   else if (!modal_wait()) pump_windows_for(-1);
   return any_window_open();
 }
-
-[[maybe_unused]] const bool kInstalled = (g_window_pump = pump_for_wait, true);
-
-}  // namespace
 
 void pump_window_events() {
   if (!layer_started()) return;

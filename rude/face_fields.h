@@ -33,6 +33,9 @@ FontSpec face_font_spec(const Value* face);
 // system/rude when it is an object, else null; its screen-face likewise.
 const Value* rude_object();
 const Value* screen_face();
+// Gives screen-face the size of the primary screen; start-up calls it after
+// the boot scripts.
+void store_screen_size();
 // The pane of screen-face when it is a block, else null.
 const Value* screen_pane();
 bool in_screen_pane(const Value* face);

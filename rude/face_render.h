@@ -5,6 +5,8 @@
 #include "core/image.h"
 #include "core/value.h"
 
+// to image! of a face (the hook in core/hooks.h): false for a non-object.
+bool render_face_image(const Value* face, Value* out);
 // The face as a new image, or null for a non-object or past the depth limit.
 ImageBuf* face_to_image(const Value* face, int depth = 0);
 // Blends src, scaled nearest-neighbour to w x h, into dst at (x, y) by the

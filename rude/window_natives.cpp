@@ -128,8 +128,6 @@ const NativeRow rows[] = {
 
 NATIVE_FAMILY(window_natives_family, rows);
 
-// After the boot scripts, start-up calls this (its own default does
-// nothing): screen-face gets the size of the primary screen.
 void store_screen_size() {
   const Value* screen = screen_face();
   if (!screen) return;

@@ -30,6 +30,8 @@ show "zero" wait 0
 show "none" wait none
 show "an empty block without windows" wait []
 show "a block of nothing to wait for" wait [none "text"]
+show "a port-like object waits for its state" wait make object! [__port: true state: 200]
+show "and not for a state that is no time" wait make object! [__port: true state: "x"]
 
 print "-- ports that become ready"
 insert b "x"

@@ -25,12 +25,18 @@ namespace {
 
 // Evaluates a block under the console trap; an error is reported and the
 // result becomes none. The exit signal is cleared afterwards so a stray
-// break or return does not stop later lines.
-void eval_console(Value* out, const Value* block) {
+// break or return does not stop later lines. False when an error ended it.
+bool eval_console(Value* out, const Value* block) {
   KelvoError error;
-  if (eval_guarded(out, block, STOP_ERRORS, &error) == ENDED_BY_ERROR) report_script_error(error);
+  bool failed = eval_guarded(out, block, STOP_ERRORS, &error) == ENDED_BY_ERROR;
+  if (failed) report_script_error(error);
   g_exit_signal = EXIT_NONE;
+  return !failed;
 }
+
+// Exit status of a script or --do text: a failure must not look like a
+// success to the shell, make or a CI job.
+int exit_status(bool succeeded) { return succeeded ? 0 : 1; }
 
 void set_script_header(const Value* header) {
   Value* script = get_system_field("script");
@@ -61,15 +67,13 @@ int run_script(const char* path) {
   Value blk = load_text(text, &header);
   if (header.type == T_BLOCK) set_script_header(&header);
   Value out;
-  eval_console(&out, &blk);
-  return 0;
+  return exit_status(eval_console(&out, &blk));
 }
 
 int run_do_text(const char* text) {
   Value blk = load_text(text);
   Value out;
-  eval_console(&out, &blk);
-  return 0;
+  return exit_status(eval_console(&out, &blk));
 }
 
 #ifdef KELVO_HAVE_LIBEDIT
@@ -159,29 +163,91 @@ int console_loop() {
 
 }  // namespace
 
-int run_command_line(int argc, char** argv) {
-  std::printf("KELVO 2 clone -- %s (%s)\n", kVersion, kBuildTag);
-  std::fflush(stdout);
-  if (argc <= 1) return console_loop();
+namespace {
+
+// What the command line asks for: options up to the script name (or the
+// --do text); everything after that belongs to the script.
+struct CommandLine {
+  bool quiet = false;
+  enum Action { CONSOLE, NOTHING, SCRIPT, DO_TEXT, VERSION, HELP } action = NOTHING;
+  const char* target = nullptr;  // the script path or the --do text
+  int first_arg = 0;             // argv index of the script's first argument
+};
+
+CommandLine parse_command_line(int argc, char** argv) {
+  CommandLine cl;
+  if (argc <= 1) {
+    cl.action = CommandLine::CONSOLE;
+    return cl;
+  }
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
-    if (a[0] != '-') return run_script(resolve_script_path(a).c_str());
-    if (!std::strcmp(a, "-s")) {
-      if (i + 1 >= argc) return 0;
-      return run_script(resolve_script_path(argv[i + 1]).c_str());
+    auto take = [&](CommandLine::Action action, int at) {
+      cl.action = action;
+      cl.target = argv[at];
+      cl.first_arg = at + 1;
+    };
+    if (a[0] != '-') {
+      take(CommandLine::SCRIPT, i);
+      break;
     }
-    if (!std::strcmp(a, "--do")) {
-      if (i + 1 >= argc) return 0;
-      return run_do_text(argv[i + 1]);
+    if (!std::strcmp(a, "-s") || !std::strcmp(a, "--do")) {
+      if (i + 1 < argc) take(a[1] == 's' ? CommandLine::SCRIPT : CommandLine::DO_TEXT, i + 1);
+      break;
     }
-    if (!std::strcmp(a, "-v") || !std::strcmp(a, "--version")) {
+    if (!std::strcmp(a, "-q") || !std::strcmp(a, "--quiet")) cl.quiet = true;
+    else if (!std::strcmp(a, "-v") || !std::strcmp(a, "--version")) { cl.action = CommandLine::VERSION; break; }
+    else if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) { cl.action = CommandLine::HELP; break; }
+  }
+  return cl;
+}
+
+// The script's arguments, its file and the quiet flag, where scripts look
+// for them: system/script/args, system/options/args, system/options/script
+// and system/options/quiet.
+void publish_command_line(const CommandLine& cl, int argc, char** argv) {
+  Value args = make_block(argc > cl.first_arg ? argc - cl.first_arg : 1);
+  for (int i = cl.first_arg; cl.first_arg > 0 && i < argc; i++) {
+    Value arg = make_string(argv[i]);
+    series_append_cell(args.ser, &arg);
+  }
+  Value* script = get_system_field("script");
+  Value* options = get_system_field("options");
+  if (script && script->type == T_OBJECT) context_set(script->ctx, intern_symbol("args"), &args);
+  if (options && options->type == T_OBJECT) {
+    Value copy;
+    set_series(&copy, T_BLOCK, copy_series(args.ser, 0, args.ser->len));
+    context_set(options->ctx, intern_symbol("args"), &copy);
+    Value file;
+    if (cl.action == CommandLine::SCRIPT) file = make_string(cl.target, T_FILE);
+    else set_none(&file);
+    context_set(options->ctx, intern_symbol("script"), &file);
+    Value quiet;
+    set_logic(&quiet, cl.quiet);
+    context_set(options->ctx, intern_symbol("quiet"), &quiet);
+  }
+}
+
+}  // namespace
+
+int run_command_line(int argc, char** argv) {
+  CommandLine cl = parse_command_line(argc, argv);
+  if (!cl.quiet) {
+    std::printf("KELVO 2 clone -- %s (%s)\n", kVersion, kBuildTag);
+    std::fflush(stdout);
+  }
+  publish_command_line(cl, argc, argv);
+  switch (cl.action) {
+    case CommandLine::CONSOLE: return console_loop();
+    case CommandLine::SCRIPT: return run_script(resolve_script_path(cl.target).c_str());
+    case CommandLine::DO_TEXT: return run_do_text(cl.target);
+    case CommandLine::VERSION:
       std::printf("KELVO/Rude %s (%s)\n", kVersion, kBuildTag);
       return 0;
-    }
-    if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
+    case CommandLine::HELP:
       std::printf("Usage: kelvo-view [options] [script]\n  -s file   run script\n  -q        quiet\n  --do code run code\n");
       return 0;
-    }
+    case CommandLine::NOTHING: return 0;
   }
   return 0;
 }

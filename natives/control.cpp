@@ -381,7 +381,15 @@ Value* n_exit(Value* r, Value* a, int) {
 
 Value* n_comment(Value* r, Value* a, int) { return ret_none(r); }
 
-Value* n_quit(Value* r, Value* a, int) { throw KelvoQuit{0}; }
+// quit and halt end the program with status 0; quit/return n with n (the
+// system keeps its low eight bits), so a script can report its own
+// failures to the shell.
+Value* n_quit(Value* r, Value* a, int count) {
+  RefArg status = refinement(a, count, "return");
+  if (!status.on) throw KelvoQuit{0};
+  if (!status.arg || status.arg->type != T_INTEGER) raise_expect_arg("quit", "value", "integer!");
+  throw KelvoQuit{(int)(status.arg->i & 0xFF)};
+}
 
 Value* n_else(Value* r, Value* a, int count) {
   if (count > 0) return ret_value(r, &a[0]);

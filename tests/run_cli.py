@@ -3,7 +3,9 @@
 
 Each case runs kelvo-view with arguments (and optional stdin) in a scratch
 folder holding the fixture files, and checks the exit status, the exact
-standard output and fragments of standard error.
+standard output and fragments of standard error. Shell cases run a command
+line through /bin/sh instead, with kelvo-view first on PATH and also named
+by $KELVO, to test it the way scripts are used: in pipes, as executables.
 """
 import os
 import subprocess
@@ -22,6 +24,10 @@ FILES = {
     "shebang.k": "#!/usr/bin/env kelvo-view\nprint 42\n",
     "deep.k": "f: func [n] [f n + 1]\nprint type? try [f 1]\nprint \"still here\"\n",
     "nested.k": "print length? load append/dup copy \"\" \"[\" 1000000\n",
+    "args.k": "print mold system/options/script\nforeach a system/script/args [print rejoin [\"<\" a \">\"]]\n"
+               "print equal? system/script/args system/options/args\n",
+    "status.k": "quit/return to-integer first system/script/args\nprint \"not reached\"\n",
+    "quiet.k": "#!/usr/bin/env -S kelvo-view -q\nprint \"only this\"\n",
 }
 
 # (name, args, stdin, status, stdout, stderr fragments)
@@ -33,24 +39,70 @@ CASES = [
     ("do text", ["--do", "print 1 + 2"], None, 0, BANNER + "3\n", []),
     ("do without text", ["--do"], None, 0, BANNER, []),
     ("-s without path", ["-s"], None, 0, BANNER, []),
-    ("options only", ["-q", "--quiet", "-x"], None, 0, BANNER, []),
+    ("options only", ["--quiet", "-x"], None, 0, "", []),
     ("option prefix is not an option", ["-sx", "--dox"], None, 0, BANNER, []),
     ("script", ["hello.k"], None, 0, BANNER + "hello\n", []),
     ("-s script", ["-s", "hello.k"], None, 0, BANNER + "hello\n", []),
-    ("later arguments ignored", ["hello.k", "--do", "print 9"], None, 0, BANNER + "hello\n", []),
+    ("options after the script are not run", ["hello.k", "--do", "print 9"], None, 0, BANNER + "hello\n", []),
     ("header title", ["header.k"], None, 0, BANNER + "Demo\n", []),
     ("untitled", ["noheader.k"], None, 0, BANNER + "Untitled\n", []),
-    ("error in script", ["fails.k"], None, 0, BANNER + "before\n",
+    ("error in script", ["fails.k"], None, 1, BANNER + "before\n",
      ["** Script error: not-defined foo-undefined \n"]),
     ("missing script", ["nothere.k"], None, 1, BANNER, ["** Script error: cannot-open ./nothere.k \n"]),
-    ("error in do text", ["--do", "1 / 0"], None, 0, BANNER, ["** Script error: divide-by-zero  \n"]),
+    ("error in do text", ["--do", "1 / 0"], None, 1, BANNER, ["** Script error: divide-by-zero  \n"]),
+    ("error caught in do text", ["--do", "attempt [1 / 0] print 2"], None, 0, BANNER + "2\n", []),
     ("quit status", ["--do", "print 1 quit print 2"], None, 0, BANNER + "1\n", []),
+    ("halt status", ["--do", "halt print 2"], None, 0, BANNER, []),
+    # A quit passes through every guard and function on its way out.
+    ("quit/return", ["--do", "f: does [try [quit/return 7]] f print 2"], None, 7, BANNER, []),
+    ("quit/return keeps the low byte", ["--do", "quit/return 258"], None, 2, BANNER, []),
+    ("quit/return needs an integer", ["--do", "quit/return \"3\""], None, 1, BANNER,
+     ["** Script error: expect-arg quit value"]),
+    ("quit/return from a script", ["status.k", "4"], None, 4, BANNER, []),
+    ("script arguments", ["args.k", "a b", "", "say \"hi\"", "it's", "\u00e9t\u00e9", b"\xff\xfe"], None, 0,
+     BANNER + "%args.k\n<a b>\n<>\n<say \"hi\">\n<it's>\n<\u00c3\u00a9t\u00c3\u00a9>\n<\u00ff\u00fe>\ntrue\n", []),
+    # Options after the script's name are the script's own.
+    ("options after the script", ["-s", "args.k", "-q", "--do", "x", "-v"], None, 0,
+     BANNER + "%args.k\n<-q>\n<--do>\n<x>\n<-v>\ntrue\n", []),
+    ("no script arguments", ["--do", "probe system/script/args probe system/options/script"], None, 0,
+     BANNER + "[]\nnone\n", []),
+    ("do text arguments", ["--do", "probe system/options/args", "1", "two"], None, 0, BANNER + "[\"1\" \"two\"]\n", []),
+    ("quiet", ["-q", "hello.k"], None, 0, "hello\n", []),
+    ("long quiet", ["--quiet", "--do", "print system/options/quiet"], None, 0, "true\n", []),
+    ("quiet before version", ["-q", "-v"], None, 0, "KELVO/Rude 2.7.8.3.1 (divo22-2026-11-14)\n", []),
     ("shebang line skipped", ["shebang.k"], None, 0, BANNER + "42\n", []),
     ("deep recursion is an error", ["deep.k"], None, 0, BANNER + "error\nstill here\n", []),
-    ("deeply nested text", ["nested.k"], None, 0, BANNER, ["** Script error: stack-overflow"]),
+    ("deeply nested text", ["nested.k"], None, 1, BANNER, ["** Script error: stack-overflow"]),
     ("console", [], "1 + 2\nprint 1\nnone\n[\n\nreturn 5\n1 + 1\n", 0,
      BANNER + ">> == 3\n>> 1\n>> >> == []\n>> >> >> == 2\n>> ", []),
+    # The console reports an error and goes on; its end of input is a normal end.
+    ("console goes on after an error", [], "1 / 0\nprint 2\n", 0, BANNER + ">> >> 2\n>> ",
+     ["** Script error: divide-by-zero"]),
 ]
+
+# (name, shell command, status, stdout, stderr fragments)
+SHELL_CASES = [
+    ("quiet output in a pipe", '"$KELVO" -q hello.k | wc -c', 0, "6\n", []),
+    ("failing script stops an && chain", '"$KELVO" -q fails.k && echo ran; echo "status $?"', 0,
+     "before\nstatus 1\n", ["not-defined"]),
+    ("executable script", "chmod +x quiet.k && ./quiet.k | wc -l", 0, "1\n", []),
+]
+
+
+def run_cases(exe, tmp):
+    """Yields (name, completed process, status, stdout, stderr parts) for every case."""
+    env = dict(os.environ, KELVO=exe, PATH=os.path.dirname(exe) + os.pathsep + os.environ.get("PATH", ""))
+    for name, args, stdin, status, out, err_parts in CASES:
+        # Generous: with the collector in stress mode on a loaded machine,
+        # loading a million nested blocks takes a minute or more.
+        p = subprocess.run([exe] + [a if isinstance(a, bytes) else a.encode() for a in args], cwd=tmp,
+                           input=(stdin or "").encode(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           timeout=300)
+        yield name, p, status, out, err_parts
+    for name, command, status, out, err_parts in SHELL_CASES:
+        p = subprocess.run(["/bin/sh", "-c", command], cwd=tmp, env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=300)
+        yield name, p, status, out, err_parts
 
 
 def main():
@@ -60,11 +112,7 @@ def main():
         for name, text in FILES.items():
             with open(os.path.join(tmp, name), "w") as f:
                 f.write(text)
-        for name, args, stdin, status, out, err_parts in CASES:
-            # Generous: with the collector in stress mode on a loaded machine,
-            # loading a million nested blocks takes a minute or more.
-            p = subprocess.run([exe] + args, cwd=tmp, input=(stdin or "").encode(), stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, timeout=300)
+        for name, p, status, out, err_parts in run_cases(exe, tmp):
             got_out, got_err = p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
             problems = []
             if p.returncode != status:

@@ -152,6 +152,8 @@ struct WindowSystem {
   void (*pump)(bool keys);
   bool (*wait)(bool keys);
   void (*idle)(int ms, bool keys);
+  // Paints what is pending and returns once the display has shown it.
+  void (*flush)();
   int64_t (*now_ms)();
 
   // Fonts and text.

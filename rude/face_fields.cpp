@@ -2,6 +2,7 @@
 // default for a missing or mistyped field, so half-built faces still show.
 #include "rude/face_fields.h"
 #include <algorithm>
+#include <unordered_map>
 #include "core/context.h"
 #include "core/series.h"
 #include "core/symbols.h"
@@ -10,13 +11,28 @@
 #include "rude/effect_block.h"
 #include "rude/window_registry.h"
 
+namespace {
+
+// Field names are string literals, read for every face on every paint: the
+// symbol of each is found once, by the literal's address.
+int32_t field_symbol(const char* name) {
+  static std::unordered_map<const char*, int32_t> symbols;
+  auto it = symbols.find(name);
+  if (it != symbols.end()) return it->second;
+  int32_t sym = intern_symbol(name);
+  symbols.emplace(name, sym);
+  return sym;
+}
+
+}  // namespace
+
 const Value* face_field(const Value* face, const char* name) {
   if (!face || face->type != T_OBJECT) return nullptr;
-  return object_field(face->ctx, name);
+  return context_get(face->ctx, field_symbol(name));
 }
 
 void set_face_field(const Value* face, const char* name, const Value* v) {
-  if (face && face->type == T_OBJECT) context_set(face->ctx, intern_symbol(name), v);
+  if (face && face->type == T_OBJECT) context_set(face->ctx, field_symbol(name), v);
 }
 
 const Value* face_object(const Value* face, const char* name) {

@@ -9,6 +9,7 @@
 #include "platform/window_system.h"
 
 // The field of an object, or null when v is not an object or lacks it.
+// Names are string literals: each one's symbol is kept by its address.
 const Value* face_field(const Value* face, const char* name);
 // Sets a field, adding it when missing. Nothing for a non-object.
 void set_face_field(const Value* face, const char* name, const Value* v);

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <deque>
 #include "core/image.h"
-#include "rude/aliased.h"
+#include "platform/pixel_paint.h"
+#include "rude/raster.h"
 #include "rude/glyphs.h"
 #include "rude/text_metrics.h"
 
@@ -70,20 +71,13 @@ bool live(HWin* h) { return h && h->live; }
 
 // ---- painting into the window surface -----------------------------------
 
-ImageBuf* surface_of(PaintContext* pc) { return (ImageBuf*)pc->surface; }
+// The window's pixels as an image, for our glyphs.
+ImageBuf image_of(PaintContext* pc) {
+  PixelTarget* t = (PixelTarget*)pc->surface;
+  return ImageBuf{t->w, t->h, t->px};
+}
 
 ClipRect clip_of(const PaintContext* pc) { return {true, pc->cx1, pc->cy1, pc->cx2 - 1, pc->cy2 - 1}; }
-
-void op_fill(PaintContext* pc, int x, int y, int w, int h, Rgb c) {
-  plot_rect(surface_of(pc), clip_of(pc), x, y, x + w - 1, y + h - 1, c);
-}
-
-void op_polygon(PaintContext* pc, const int* xs, const int* ys, int n, Rgb c) {
-  std::vector<int64_t> px(xs, xs + n), py(ys, ys + n);
-  ClipRect clip = clip_of(pc);
-  fill_quad(surface_of(pc), clip, px.data(), py.data(), n, c);
-  for (int i = 0; i < n; i++) thick_line(surface_of(pc), clip, px[i], py[i], px[(i + 1) % n], py[(i + 1) % n], 1, c);
-}
 
 // Glyphs of the built-in 8x8 font, each placed where the width tables put
 // it, vertically centred in the line.
@@ -91,41 +85,20 @@ int glyph_scale(const HFont* f) { return std::max(1, std::min(8, f->spec.height 
 
 void op_text(PaintContext* pc, FontHandle fh, int x, int y, std::string_view s, Rgb c) {
   const HFont* f = (const HFont*)fh;
+  ImageBuf img = image_of(pc);
   int k = glyph_scale(f);
   int top = y + ((int)line_height(f->metrics.size) - 8 * k) / 2;
   ClipRect clip = clip_of(pc);
   int64_t advance = 0;
   for (size_t i = 0; i < s.size(); i++) {
-    glyph_text(surface_of(pc), clip, x + advance, top, s.substr(i, 1), k, c);
+    glyph_text(&img, clip, x + advance, top, s.substr(i, 1), k, c);
     int64_t w = char_width(f->metrics, (unsigned char)s[i]);
     advance += i == 0 ? w : std::max<int64_t>(w - 2, 0);
   }
-  if (f->spec.underline)
-    plot_rect(surface_of(pc), clip, x, top + 8 * k, x + string_width(f->metrics, s) - 1, top + 8 * k, c);
+  if (f->spec.underline) plot_rect(&img, clip, x, top + 8 * k, x + string_width(f->metrics, s) - 1, top + 8 * k, c);
 }
 
-// Stretches nearest-neighbour and blends by the source's opacity, the way
-// an alpha blit with premultiplied source pixels does.
-void op_blend(PaintContext* pc, const uint8_t* px, int iw, int ih, int x, int y, int w, int h) {
-  ImageBuf* dst = surface_of(pc);
-  if (!dst || !dst->px) return;
-  int x1 = std::max({x, pc->cx1, 0}), y1 = std::max({y, pc->cy1, 0});
-  int x2 = std::min({x + w, pc->cx2, dst->w}), y2 = std::min({y + h, pc->cy2, dst->h});
-  for (int j = y1; j < y2; j++) {
-    const uint8_t* srow = px + (size_t)((int64_t)(j - y) * ih / h) * iw * 4;
-    uint8_t* d = dst->px + ((size_t)j * dst->w + x1) * 4;
-    for (int i = x1; i < x2; i++, d += 4) {
-      const uint8_t* s = srow + (size_t)((int64_t)(i - x) * iw / w) * 4;
-      int o = 255 - s[3];
-      for (int k = 0; k < 3; k++) d[k] = (uint8_t)(s[k] * o / 255 + (d[k] * (255 - o) + 127) / 255);
-      d[3] = 0;
-    }
-  }
-}
-
-void op_clip_changed(PaintContext*) {}
-
-const PaintOps kImageOps = {op_fill, op_polygon, op_text, op_blend, op_clip_changed};
+const PaintOps kImageOps = pixel_paint_ops(op_text);
 
 // The backend's own look for the controls the layer does not draw.
 void paint_native_control(PaintContext* pc, HWin* c) {
@@ -162,7 +135,8 @@ void paint_window(HWin* top) {
     top->erase = true;
     if (!top->surface) return;
   }
-  PaintContext pc{&kImageOps, top->surface, 0, 0, 0, 0, top->w, top->h};
+  PixelTarget target{top->surface->px, 0, 0, top->w, top->h};
+  PaintContext pc = pixel_paint_context(&target, &kImageOps);
   bool all = top->erase;
   top->invalid = top->erase = false;
   if (all && g_handlers) g_handlers->paint_background(W(top), &pc, top->w, top->h);
@@ -486,6 +460,7 @@ void h_idle(int ms, bool keys) {
   if (ms > 0) g_clock += ms;
   h_pump(keys);
 }
+void h_flush() { paint_pending(); }
 int64_t h_now_ms() { return g_clock; }
 
 FontHandle h_make_font(const FontSpec& spec) {
@@ -524,7 +499,7 @@ const WindowSystem kHeadlessWindows = {
     h_client_size, h_set_client_size, h_move_control, h_invalidate, h_post,
     h_set_text, h_get_text, h_set_check, h_get_check, h_set_font, h_set_focus, h_focus, h_top_of,
     h_modifiers, h_cursor_pos, h_track_leave, h_set_timer, h_kill_timer,
-    h_pump, h_wait, h_idle, h_now_ms,
+    h_pump, h_wait, h_idle, h_flush, h_now_ms,
     h_make_font, h_free_font, h_font_metrics, h_text_width,
     h_message_box, h_file_dialog,
 };

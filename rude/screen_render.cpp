@@ -11,8 +11,7 @@
 #include "core/image.h"
 #include "eval/eval.h"
 #include "loader/mold.h"
-#include "rude/draw_dialect.h"
-#include "rude/draw_state.h"
+#include "rude/draw_cache.h"
 #include "rude/effect_block.h"
 #include "rude/effects.h"
 #include "rude/event_calls.h"
@@ -147,12 +146,7 @@ void paint_arrow(PaintContext* pc, int w, int h, const EffectWords& e) {
 
 void paint_draw_block(PaintContext* pc, int w, int h, const Value* block) {
   if ((int64_t)w * h > kMaxDrawPixels) return;
-  ImageBuf* img = image_alloc(w, h);
-  if (!img) return;
-  image_fill(img, 0, 0, 0, 255);
-  reset_draw_state();
-  run_draw_commands(img, block);
-  paint_blend(pc, img->px, img->w, img->h, 0, 0, w, h);
+  if (const ImageBuf* img = rendered_draw_block(block, w, h)) paint_blend(pc, img->px, img->w, img->h, 0, 0, w, h);
 }
 
 void paint_edge(PaintContext* pc, const Value* face, int w, int h) {

@@ -11,10 +11,12 @@
 //   type "text"        one key per character
 //   close   resize SIZE   what the title bar's buttons and borders do
 //   pump   wait MS     handle queued input; serve windows for a time
+//   redraw   sync      invalidate the whole window; paint and wait for the display
 //   hold               leave the input queued so far for a later pump
 //   answer FILES       what the next file dialog returns (none: cancel)
 // Queries: windows, controls, snapshot, messages, dialog, focus, clock.
-// On a display, only window, with, pump, wait, hold, focus and clock work.
+// On a display, only window, with, pump, wait, hold, focus, clock, redraw and
+// sync work.
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -161,7 +163,7 @@ Value* n_window_test(Value* r, Value* a, int) {
     if (c.type != T_WORD) raise_error("invalid-arg", "window-test");
     const char* cmd = symbol_text(c.word.sym);
     // On a real display only the pumps work: input comes from the user.
-    static const char* const anywhere[] = {"window", "with", "pump", "wait", "hold", "focus", "clock"};
+    static const char* const anywhere[] = {"window", "with", "pump", "wait", "hold", "focus", "clock", "redraw", "sync"};
     bool allowed = headless;
     for (const char* name : anywhere) allowed = allowed || word_is(&c, name);
     if (!allowed) raise_error("invalid-arg", cmd);
@@ -232,6 +234,11 @@ Value* n_window_test(Value* r, Value* a, int) {
       Value p = arg(T_PAIR);
       headless_resize(d.win, clamp_coord(p.xy.x), clamp_coord(p.xy.y));
       d.queued = true;
+    } else if (word_is(&c, "redraw")) {
+      if (d.win) ws().invalidate(d.win);
+    } else if (word_is(&c, "sync")) {
+      pump(d);
+      ws().flush();
     } else if (word_is(&c, "hold")) {
       d.queued = false;
     } else if (word_is(&c, "pump")) {

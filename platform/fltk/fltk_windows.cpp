@@ -18,15 +18,20 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xft/Xft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <unordered_set>
 #include <vector>
+#include "platform/pixel_paint.h"
 #include "platform/window_system.h"
 
 namespace {
@@ -80,11 +85,72 @@ Modifiers modifiers_now() {
 
 // ---- fonts ------------------------------------------------------------------
 
+struct Glyph {
+  int left, top, w, h, advance;
+  std::vector<uint8_t> coverage;  // w * h, 0 to 255
+};
+
+// A font: FLTK's face and size for its widgets, and the glyphs the layer's
+// text is drawn with, rendered once by FreeType from the same Xft font.
 struct FlFont {
   Fl_Font face;
   int size;
   bool underline;
+  FontSpec spec;
+  XftFont* xft = nullptr;
+  std::unordered_map<uint32_t, Glyph> glyphs;
 };
+
+// The Xft font FLTK would pick for the same name, style and pixel size.
+XftFont* xft_of(FlFont* f) {
+  if (!f->xft)
+    f->xft = XftFontOpen(fl_display, fl_screen, XFT_FAMILY, XftTypeString, f->spec.name.c_str(), XFT_PIXEL_SIZE,
+                         XftTypeDouble, (double)f->size, XFT_WEIGHT, XftTypeInteger,
+                         f->spec.bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT, XftTypeInteger,
+                         f->spec.italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, nullptr);
+  return f->xft;
+}
+
+const Glyph& glyph_of(FlFont* f, uint32_t code) {
+  auto it = f->glyphs.find(code);
+  if (it != f->glyphs.end()) return it->second;
+  Glyph g{0, 0, 0, 0, 0, {}};
+  XftFont* xf = xft_of(f);
+  if (FT_Face face = xf ? XftLockFace(xf) : nullptr) {
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
+      FT_GlyphSlot slot = face->glyph;
+      const FT_Bitmap& bm = slot->bitmap;
+      g = Glyph{slot->bitmap_left, slot->bitmap_top, (int)bm.width, (int)bm.rows, (int)((slot->advance.x + 32) >> 6), {}};
+      g.coverage.resize((size_t)g.w * g.h);
+      for (int y = 0; y < g.h; y++)
+        for (int x = 0; x < g.w; x++) {
+          const unsigned char* row = bm.buffer + (ptrdiff_t)y * bm.pitch;
+          g.coverage[(size_t)y * g.w + x] =
+              bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255 : row[x];
+        }
+    }
+    XftUnlockFace(xf);
+  }
+  return f->glyphs.emplace(code, std::move(g)).first->second;
+}
+
+// The characters of a text: UTF-8 where it is valid, else one per byte.
+std::vector<uint32_t> code_points(std::string_view s) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = s[i];
+    int n = c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xF0 && c < 0xF5 ? 3 : 0;
+    uint32_t cp = c & (0x3F >> n);
+    bool ok = n > 0 && i + n < s.size();
+    for (int k = 1; ok && k <= n; k++) {
+      ok = (s[i + k] & 0xC0) == 0x80;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    out.push_back(ok ? cp : c);
+    i += ok ? n + 1 : 1;
+  }
+  return out;
+}
 
 // Xft names carry the style as a first character; fontconfig then finds the
 // family or a metric-compatible one.
@@ -101,74 +167,55 @@ Fl_Font font_face(const std::string& name, bool bold, bool italic) {
 
 // ---- painting -----------------------------------------------------------------
 
-void op_clip_changed(PaintContext* pc) {
-  fl_pop_clip();
-  fl_push_clip(pc->cx1, pc->cy1, std::max(pc->cx2 - pc->cx1, 0), std::max(pc->cy2 - pc->cy1, 0));
-}
-
-void op_fill(PaintContext*, int x, int y, int w, int h, Rgb c) {
-  fl_color(c.r, c.g, c.b);
-  fl_rectf(x, y, w, h);
-}
-
-void op_polygon(PaintContext*, const int* xs, const int* ys, int n, Rgb c) {
-  fl_color(c.r, c.g, c.b);
-  fl_begin_complex_polygon();
-  for (int i = 0; i < n; i++) fl_vertex(xs[i], ys[i]);
-  fl_end_complex_polygon();
-  fl_begin_loop();
-  for (int i = 0; i < n; i++) fl_vertex(xs[i], ys[i]);
-  fl_end_loop();
-}
-
-void op_text(PaintContext*, FontHandle fh, int x, int y, std::string_view s, Rgb c) {
-  const FlFont* f = (const FlFont*)fh;
-  fl_font(f->face, f->size);
-  fl_color(c.r, c.g, c.b);
-  int base = y + fl_height() - fl_descent();
-  fl_draw(s.data(), (int)s.size(), x, base);
-  if (f->underline) fl_xyline(x, base + 1, x + (int)fl_width(s.data(), (int)s.size()) - 1);
-}
-
-// The visible part of the image is stretched (nearest pixel) into an RGBA
-// buffer here; FLTK composites it by its alpha.
-void op_blend(PaintContext* pc, const uint8_t* px, int iw, int ih, int x, int y, int w, int h) {
-  int x1 = std::max(x, pc->cx1), y1 = std::max(y, pc->cy1);
-  int x2 = std::min(x + w, pc->cx2), y2 = std::min(y + h, pc->cy2);
-  if (x1 >= x2 || y1 >= y2) return;
-  int vw = x2 - x1, vh = y2 - y1;
-  std::vector<uchar> rgba((size_t)vw * vh * 4);
-  bool opaque = true;
-  uchar* d = rgba.data();
-  for (int j = y1; j < y2; j++) {
-    const uint8_t* srow = px + (size_t)((int64_t)(j - y) * ih / h) * iw * 4;
-    for (int i = x1; i < x2; i++, d += 4) {
-      const uint8_t* s = srow + (size_t)((int64_t)(i - x) * iw / w) * 4;
-      d[0] = s[0];
-      d[1] = s[1];
-      d[2] = s[2];
-      d[3] = (uchar)(255 - s[3]);
-      opaque = opaque && s[3] == 0;
+// Text in the font's glyphs, blended by their coverage; the cell's top is
+// at y, the baseline one ascent below it.
+void op_text(PaintContext* pc, FontHandle fh, int x, int y, std::string_view s, Rgb c) {
+  FlFont* f = (FlFont*)fh;
+  XftFont* xf = xft_of(f);
+  if (!xf) return;
+  PixelTarget* t = (PixelTarget*)pc->surface;
+  int cx1 = std::max(pc->cx1, t->x0), cy1 = std::max(pc->cy1, t->y0);
+  int cx2 = std::min(pc->cx2, t->x0 + t->w), cy2 = std::min(pc->cy2, t->y0 + t->h);
+  int base = y + xf->ascent, pen = x;
+  for (uint32_t code : code_points(s)) {
+    const Glyph& g = glyph_of(f, code);
+    for (int j = 0; j < g.h; j++) {
+      int py = base - g.top + j;
+      if (py < cy1 || py >= cy2) continue;
+      for (int i = 0; i < g.w; i++) {
+        int px = pen + g.left + i;
+        int a = g.coverage[(size_t)j * g.w + i];
+        if (px < cx1 || px >= cx2 || a == 0) continue;
+        uint8_t* d = t->px + ((size_t)(py - t->y0) * t->w + (px - t->x0)) * 4;
+        d[0] = (uint8_t)((c.r * a + d[0] * (255 - a) + 127) / 255);
+        d[1] = (uint8_t)((c.g * a + d[1] * (255 - a) + 127) / 255);
+        d[2] = (uint8_t)((c.b * a + d[2] * (255 - a) + 127) / 255);
+      }
     }
+    pen += g.advance;
   }
-  if (opaque) {
-    fl_draw_image(rgba.data(), x1, y1, vw, vh, 4);
-    return;
-  }
-  Fl_RGB_Image pic(rgba.data(), vw, vh, 4);
-  pic.draw(x1, y1);
+  if (f->underline) paint_fill(pc, x - pc->ox, base + 1 - pc->oy, pen - x, 1, c);
 }
 
-const PaintOps kFlOps = {op_fill, op_polygon, op_text, op_blend, op_clip_changed};
+const PaintOps kFlOps = pixel_paint_ops(op_text);
 
-// A paint context over the widget's rectangle, in window coordinates.
+// A paint context over a rectangle of the window (window coordinates): the
+// layer paints into pixels of our own, which go to the window in one piece.
 struct FlPaint {
+  std::vector<uchar> pixels;
+  PixelTarget target;
   PaintContext pc;
-  explicit FlPaint(Fl_Widget* w) : pc{&kFlOps, nullptr, w->x(), w->y(), w->x(), w->y(), w->x() + w->w(), w->y() + w->h()} {
-    fl_push_clip(w->x(), w->y(), w->w(), w->h());
+  FlPaint(int x, int y, int w, int h)
+      : pixels((size_t)std::max(w, 0) * std::max(h, 0) * 4),
+        target{pixels.data(), x, y, std::max(w, 0), std::max(h, 0)},
+        pc(pixel_paint_context(&target, &kFlOps)) {
+    pc.ox = x;
+    pc.oy = y;
   }
-  FlPaint(int w, int h) : pc{&kFlOps, nullptr, 0, 0, 0, 0, w, h} { fl_push_clip(0, 0, w, h); }
-  ~FlPaint() { fl_pop_clip(); }
+  explicit FlPaint(Fl_Widget* w) : FlPaint(w->x(), w->y(), w->w(), w->h()) {}
+  ~FlPaint() {
+    if (target.w > 0 && target.h > 0) fl_draw_image(pixels.data(), target.x0, target.y0, target.w, target.h, 4);
+  }
 };
 
 // ---- widgets ----------------------------------------------------------------------
@@ -188,7 +235,7 @@ class RudeWindow : public Fl_Double_Window {
  protected:
   void draw() override {
     if (damage() & ~FL_DAMAGE_CHILD) {
-      FlPaint p(w(), h());
+      FlPaint p(0, 0, w(), h());
       guard([&] { g_handlers->paint_background(H(this), &p.pc, w(), h()); });
     }
     draw_children();
@@ -652,6 +699,12 @@ void f_idle(int ms, bool keys) {
   rethrow_pending();
 }
 
+void f_flush() {
+  Fl::flush();
+  XSync(fl_display, False);
+  rethrow_pending();
+}
+
 int64_t f_now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -664,7 +717,7 @@ FontHandle f_make_font(const FontSpec& spec) {
                     (spec.underline ? "u" : "");
   auto it = made.find(key);
   if (it != made.end()) return (FontHandle)it->second;
-  FlFont* f = new FlFont{font_face(spec.name, spec.bold, spec.italic), std::max(spec.height, 1), spec.underline};
+  FlFont* f = new FlFont{font_face(spec.name, spec.bold, spec.italic), std::max(spec.height, 1), spec.underline, spec};
   made[key] = f;
   return (FontHandle)f;
 }
@@ -672,15 +725,14 @@ FontHandle f_make_font(const FontSpec& spec) {
 void f_free_font(FontHandle) {}
 
 FontMetrics f_font_metrics(FontHandle fh) {
-  const FlFont* f = (const FlFont*)fh;
-  fl_font(f->face, f->size);
-  return {fl_height(), 0};
+  XftFont* xf = xft_of((FlFont*)fh);
+  return {xf ? xf->ascent + xf->descent : ((FlFont*)fh)->size, 0};
 }
 
 int f_text_width(FontHandle fh, std::string_view s) {
-  const FlFont* f = (const FlFont*)fh;
-  fl_font(f->face, f->size);
-  return (int)fl_width(s.data(), (int)s.size());
+  int w = 0;
+  for (uint32_t code : code_points(s)) w += glyph_of((FlFont*)fh, code).advance;
+  return w;
 }
 
 void f_message_box(std::string_view text, std::string_view caption) {
@@ -736,7 +788,7 @@ const WindowSystem kFltkWindows = {
     f_client_size, f_set_client_size, f_move_control, f_invalidate, f_post,
     f_set_text, f_get_text, f_set_check, f_get_check, f_set_font, f_set_focus, f_focus, f_top_of,
     f_modifiers, f_cursor_pos, f_track_leave, f_set_timer, f_kill_timer,
-    f_pump, f_wait, f_idle, f_now_ms,
+    f_pump, f_wait, f_idle, f_flush, f_now_ms,
     f_make_font, f_free_font, f_font_metrics, f_text_width,
     f_message_box, f_file_dialog,
 };

@@ -203,12 +203,43 @@ def case_screenshot(c):
         assert worst <= 4, f"a pixel differs by {worst}"
 
 
+def case_demo(c):
+    """The controls demo opens on a display; its drawn faces (effects, a
+    draw block, an arrow) look as the headless renderer paints them."""
+    with tempfile.TemporaryDirectory() as tmp:
+        headless = os.path.join(tmp, "headless.png")
+        screen = os.path.join(tmp, "screen.png")
+        k = c.start("demo-snapshot.k", QX_WINDOW_SYSTEM="headless", KELVO_SNAPSHOT=headless)
+        places = {}
+        for name in ("art", "pointer"):
+            words = k.expect(name + " ").split()
+            places[name] = [int(n) for n in (words[1] + "x" + words[2]).split("x")]
+        assert k.finish() == 0
+        k = c.start(os.path.join(HERE, "..", "..", "examples", "controls-demo.k"))
+        wid = c.window("KELVO - Controls")
+        time.sleep(0.5)  # the first paint
+        c.screenshot(wid, screen)
+        width = int(subprocess.run(["identify", "-format", "%w", headless], stdout=subprocess.PIPE,
+                                   check=True).stdout)
+        a, b = rgb_pixels(headless), rgb_pixels(screen)
+        assert len(a) == len(b), "the window sizes differ"
+        for name, (x0, y0, w, h) in places.items():
+            worst = 0
+            for y in range(y0, y0 + h):
+                for x in range(x0, x0 + w):
+                    i = 3 * (y * width + x)
+                    worst = max(worst, max(abs(a[i + k] - b[i + k]) for k in range(3)))
+            assert worst <= 4, f"{name} differs by {worst}"
+        c.close_box(wid)
+        assert k.finish() == 0
+
+
 def rgb_pixels(path):
     return subprocess.run(["convert", path, "-alpha", "off", "-depth", "8", "rgb:-"], stdout=subprocess.PIPE,
                           check=True, timeout=30).stdout
 
 
-CASES = [case_controls, case_dialogs, case_screenshot]
+CASES = [case_controls, case_dialogs, case_screenshot, case_demo]
 
 
 def main():

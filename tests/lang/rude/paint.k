@@ -65,6 +65,11 @@ paint [effect: [arrow 255.0.0 100 rotate 180]]
 print "-- a draw block is rendered and blended over the colour"
 canvas/size: 10x10
 paint [color: 255.255.255 effect: [draw [pen 0.0.255 fill-pen 0.0.255 box 2x2 7x7]]]
+print "-- a draw block changed in place paints what it holds now"
+blk: [pen 0.0.255 fill-pen 0.0.255 box 1x1 3x3]
+paint [effect: reduce ['draw blk]]
+change find blk 3x3 8x3
+paint []
 reset-canvas
 
 print "-- sub-faces paint on top, later ones over earlier ones, offsets nesting"

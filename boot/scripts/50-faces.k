@@ -193,11 +193,14 @@ face/ops: face-ops
 
 show: func [
     "Shows a window face, or redraws a face (or each face of a block) after its fields changed"
-    face /local up item
+    face /local up item ops
 ] [
     if block? :face [foreach item face [show :item] return face]
     if same? face screen-face [return ctx-rude/native-show face]
     if object? :face [
+        ; The drawn look follows fields changed directly, such as a list's data.
+        ops: ctx-rude/ops-of face
+        ops/look face
         if not ctx-rude/shown? face [
             face/visible?: true
             if pair? face/saved-offset [face/offset: face/saved-offset  face/saved-offset: none]
@@ -244,33 +247,26 @@ set-face: func [
 ] [
     ops: ctx-rude/ops-of face
     ops/set-value face :value
-    ops/look face
     show face
     :value
 ]
 
-focus: func ["Gives a face the keys, with the caret at the end of its text" face [object!] /local ops] [
+focus: func ["Gives a face the keys, with the caret at the end of its text" face [object!]] [
     unfocus
     system/rude/focal-face: face
     system/words/focal-face: face
     if string? face/text [system/rude/caret: tail face/text]
     system/rude/mark: none
-    ops: ctx-rude/ops-of face
-    ops/look face
     show face
     face
 ]
 
-unfocus: func ["Takes the keys away from the focal face" /local old ops] [
+unfocus: func ["Takes the keys away from the focal face" /local old] [
     old: system/rude/focal-face
     system/rude/focal-face: none
     system/words/focal-face: none
     system/rude/caret: system/rude/mark: none
-    if object? old [
-        ops: ctx-rude/ops-of old
-        ops/look old
-        show old
-    ]
+    if object? old [show old]
     none
 ]
 

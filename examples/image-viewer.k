@@ -1,6 +1,6 @@
 KELVO [
     title: "Image viewer"
-    purpose: "Show an image (a file named on the command line, or a picture drawn here) through the image effects"
+    purpose: "Show an image (a picture drawn here, or a file opened) through the image effects"
 ]
 
 sample: func ["A picture to look at when no file is given"] [
@@ -12,7 +12,19 @@ sample: func ["A picture to look at when no file is given"] [
     ]
 ]
 
-picture: either tail? system/script/args [sample] [load to-file first system/script/args]
+picture: sample
+
+open-picture: func [/local file loaded] [
+    if not file: request-file/only/title "Open an image" [exit]
+    either image? loaded: attempt [load file] [
+        picture: loaded
+        view/image: picture
+        set-face info rejoin ["The picture is " picture/size/x "x" picture/size/y " pixels."]
+        show view
+    ] [
+        set-face info rejoin [form second split-path file " is not an image."]
+    ]
+]
 
 effects: [
     "plain" []
@@ -39,6 +51,7 @@ window: layout [
         print ["effect" value]
     ]
     return
-    text (rejoin ["The picture is " picture/size/x "x" picture/size/y " pixels."])
+    info: text 240 (rejoin ["The picture is " picture/size/x "x" picture/size/y " pixels."])
+    button "Open..." [open-picture]
 ]
 rude window

@@ -8,8 +8,8 @@ browser: context [
     names: []
 
     read-folder: func [dir [file!]] [
-        folder: dir
-        names: sort any [attempt [read dir] copy []]
+        folder: dirize dir
+        names: sort any [attempt [read folder] copy []]
         set-face place form folder
         filter
     ]
@@ -21,6 +21,7 @@ browser: context [
         ]
         set-face files none
         set-face count rejoin [length? files/data " of " length? names " entries"]
+        print count/text
         preview none
     ]
 
@@ -45,10 +46,10 @@ browser: context [
 
 window: layout [
     h3 "Files"
-    place: text 420 ""
+    place: field 420 [browser/read-folder to-file get-face place]
     across
     label "Show names containing" match: field 120 [browser/filter] btn "Filter" [browser/filter] return
-    files: text-list 200x240 [browser/preview value]
+    files: text-list 200x240 [print ["picked" value] browser/preview value]
     panel [
         info: text 210x20 ""
         peek: area 210x212 font-size 10

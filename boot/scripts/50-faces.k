@@ -61,7 +61,6 @@ system/rude/screen-face: screen-face
 
 ctx-rude: context [
     native-show: :show
-    native-do-events: :do-events
 
     field: func ["A field of an object, or none when it has none" obj name [word!]] [
         if not object? :obj [return none]
@@ -72,6 +71,11 @@ ctx-rude: context [
 
     window?: func ["True for a face shown as a window" face] [
         to-logic all [object? :face  block? screen-face/pane  find screen-face/pane face]
+    ]
+
+    any-window?: func ["True while the screen face holds a window face" /local item] [
+        foreach item screen-face/pane [if object? :item [return true]]
+        false
     ]
 
     window-of: func ["The window face a face is shown in, or none" face] [
@@ -270,8 +274,18 @@ unfocus: func ["Takes the keys away from the focal face" /local old] [
     none
 ]
 
-do-events: func ["Serves the open windows until they are all closed" [transparent]] [
-    ctx-rude/native-do-events
+do-events: func ["Serves the open windows until they are all closed" [transparent] /local before] [
+    ; wait [] serves windows, keys included, until the newest window closes
+    ; (or a pop-up's does); the others are served by the next round. A
+    ; round that closes nothing means no window is left to serve.
+    until [
+        before: copy screen-face/pane
+        wait []
+        any [
+            before = screen-face/pane
+            not ctx-rude/any-window?
+        ]
+    ]
 ]
 
 rude: func [

@@ -300,7 +300,11 @@ ctx-styles: context [
         while [all [object? win/parent-face  win/style <> 'window]] [spot: spot + win/offset  win: win/parent-face]
         if win/style <> 'window [exit]
         list: make-list face/texts as-pair face/size/x (row-height face) * (min 8 length? face/texts) + 4
+        ; Below the choice when it fits in the window, else above it.
         list/offset: spot + as-pair 0 face/size/y
+        if all [list/offset/y + list/size/y > win/size/y  spot/y >= list/size/y] [
+            list/offset/y: spot/y - list/size/y
+        ]
         list/user-data: face
         list/action: :popup-picked
         list/parent-face: win
@@ -589,7 +593,8 @@ use [base text-base heading button-base field-base check-base radio-base slider-
         para: make para [wrap?: true]
     ]
     add-style 'text make text-base []
-    add-style 'label make text-base [font: make font [style: 'bold]]
+    ; Labels sit beside fields and buttons: as tall as they are, text in the middle.
+    add-style 'label make text-base [size: -1x24 font: make font [style: 'bold valign: 'middle]]
     heading: func [points] [make text-base [font: make font [size: points style: 'bold]]]
     add-style 'title make heading 20 [font: make font [align: 'center]]
     add-style 'h1 heading 24

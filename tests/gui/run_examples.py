@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""The example programs and the desktop on a real display: each case starts
+an example under Xvfb, uses it with xdotool as a person would, and checks
+what it prints and what its window shows (pixels of a screenshot).
+
+usage: run_examples.py path/to/kelvo-view [case-name-filter]
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import x11  # noqa: E402
+from run_gui import Case, Kelvo, rgb_pixels  # noqa: E402
+
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+
+
+class Shot:
+    """A screenshot of a window, read as RGB pixels."""
+
+    def __init__(self, case, wid):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "shot.png")
+            case.screenshot(wid, path)
+            size = subprocess.run(["identify", "-format", "%w %h", path], stdout=subprocess.PIPE, check=True,
+                                  timeout=30).stdout.split()
+            self.w, self.h = int(size[0]), int(size[1])
+            self.data = rgb_pixels(path)
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.w + x)
+        return tuple(self.data[i:i + 3])
+
+    def count(self, box, colour, within=40):
+        """How many pixels of a box (x1, y1, x2, y2) are near a colour."""
+        n = 0
+        for y in range(box[1], box[3]):
+            for x in range(box[0], box[2]):
+                if max(abs(a - b) for a, b in zip(self.pixel(x, y), colour)) <= within:
+                    n += 1
+        return n
+
+
+def example(case, name, *args, **env):
+    """Starts an example with arguments for it."""
+    k = Kelvo(case.exe, os.path.join(EXAMPLES, name), case.display.env(**env), args)
+    case.running.append(k)
+    return k
+
+
+def settle():
+    time.sleep(0.4)
+
+
+def case_calculator(c):
+    """Buttons do arithmetic; the display shows the result."""
+    k = example(c, "calculator.k")
+    wid = c.window("KELVO - Calculator")
+    for x, y in ((32, 130), (80, 130), (176, 166), (128, 130), (104, 202)):  # 1 2 + 3 =
+        c.click(wid, x, y)
+    k.expect("= 15")
+    for x, y in ((176, 58), (32, 166), (104, 202)):  # / 0 =
+        c.click(wid, x, y)
+    k.expect("= Error")
+    settle()
+    shot = Shot(c, wid)
+    assert shot.count((12, 12, 196, 36), (255, 255, 255), 0) > 1500, "the display is not white"
+    assert shot.count((12, 12, 196, 36), (0, 0, 0), 60) > 10, "the display shows no text"
+    c.close_box(wid)
+    assert k.finish() == 0
+
+
+def case_form(c):
+    """An empty form is refused; a filled one is accepted and printed."""
+    k = example(c, "form.k")
+    wid = c.window("KELVO - Sign up")
+    c.click(wid, 40, 211)
+    k.expect("rejected: Name is empty.")
+    for (x, y), text in (((150, 55), "Ann"), ((150, 87), "ann@example.org"), ((130, 119), "34")):
+        c.click(wid, x, y)
+        c.xdo("type", "--delay", "20", text)
+    c.click(wid, 117, 147)
+    c.click(wid, 40, 211)
+    k.expect('["Ann" "ann@example.org" 34 true]')
+    settle()
+    shot = Shot(c, wid)
+    assert shot.count((10, 171, 310, 191), (34, 100, 34)) > 20, "no welcome in green"
+    c.close_box(wid)
+    assert k.finish() == 0
+
+
+def case_list_browser(c):
+    """A folder's files are listed, filtered, and previewed when picked."""
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, text in (("alpha.txt", "first file"), ("beta.txt", "second file"), ("gamma.k", "print 3")):
+            with open(os.path.join(tmp, name), "w") as f:
+                f.write(text)
+        k = example(c, "list-browser.k")
+        wid = c.window("KELVO - Files")
+        c.click(wid, 200, 52)  # the folder field: type another folder
+        c.xdo("key", "ctrl+a")
+        c.xdo("type", "--delay", "10", tmp + "/")
+        c.xdo("key", "Return")
+        k.expect("3 of 3 entries")
+        c.click(wid, 60, 114)
+        k.expect("picked alpha.txt")
+        c.click(wid, 200, 84)
+        c.xdo("type", "--delay", "20", ".k")
+        c.xdo("key", "Return")
+        k.expect("1 of 3 entries")
+        c.click(wid, 60, 114)
+        k.expect("picked gamma.k")
+        c.close_box(wid)
+        assert k.finish() == 0
+
+
+def case_clock(c):
+    """The timer moves the second hand: two screenshots a second apart differ
+    in the dial, and the dial is drawn."""
+    k = example(c, "clock.k")
+    wid = c.window("KELVO - Clock")
+    settle()
+    first = Shot(c, wid)
+    time.sleep(1.2)
+    second = Shot(c, wid)
+    dial = (10, 82, 130, 202)
+    assert first.count(dial, (255, 255, 255), 0) > 5000, "the dial is not drawn"
+    assert first.count(dial, (255, 0, 0), 60) > 10, "there is no red second hand"
+    changed = sum(1 for y in range(dial[1], dial[3]) for x in range(dial[0], dial[2])
+                  if first.pixel(x, y) != second.pixel(x, y))
+    assert changed > 20, "the second hand did not move"
+    c.close_box(wid)
+    assert k.finish() == 0
+
+
+def case_draw_pad(c):
+    """A drag on the pad draws a stroke in the chosen ink."""
+    k = example(c, "draw-pad.k")
+    wid = c.window("KELVO - Drawing pad")
+    c.click(wid, 60, 260)  # the ink choice drops its list above it: no room below
+    settle()
+    c.click(wid, 60, 190)  # the second entry: red
+    k.expect("ink red")
+    c.xdo("mousemove", "--window", wid, 40, 100, "mousedown", "1")
+    for x in range(50, 260, 15):
+        c.xdo("mousemove", "--window", wid, x, 100)
+    c.xdo("mouseup", "1")
+    settle()
+    shot = Shot(c, wid)
+    assert shot.count((50, 95, 250, 106), (255, 0, 0), 60) > 300, "no red stroke on the pad"
+    assert shot.count((50, 150, 250, 200), (255, 255, 255), 0) > 9000, "the pad is not white elsewhere"
+    c.close_box(wid)
+    assert k.finish() == 0
+
+
+def case_image_viewer(c):
+    """Picking an effect shows the picture through it."""
+    k = example(c, "image-viewer.k")
+    wid = c.window("KELVO - Image viewer")
+    c.click(wid, 300, 97)  # the fourth entry: invert
+    k.expect("effect invert")
+    settle()
+    shot = Shot(c, wid)
+    # The sky of the picture, inverted, fills the top of the image face.
+    assert shot.count((20, 45, 120, 60), (120, 65, 20), 12) > 1000, "the sky is not inverted"
+    c.close_box(wid)
+    assert k.finish() == 0
+
+
+def case_desktop(c):
+    """The desktop lists the examples and starts the one clicked."""
+    k = c.start("desktop.k", KELVO_EXAMPLES=os.path.abspath(EXAMPLES) + "/")
+    wid = c.window("KELVO - KELVO Desktop")
+    c.click(wid, 60, 79)  # the first script: calculator.k
+    calc = c.window("KELVO - Calculator")
+    c.close_box(calc)
+    c.close_box(wid)
+    assert k.finish() == 0
+
+
+CASES = [case_calculator, case_form, case_list_browser, case_clock, case_draw_pad, case_image_viewer, case_desktop]
+
+
+def main():
+    exe = os.path.abspath(sys.argv[1])
+    only = sys.argv[2] if len(sys.argv) > 2 else None
+    display = x11.Display()
+    passed = failed = 0
+    try:
+        for case in CASES:
+            if only and only not in case.__name__:
+                continue
+            c = Case(exe, display)
+            try:
+                case(c)
+                passed += 1
+            except AssertionError as e:
+                failed += 1
+                print("FAIL", case.__name__)
+                print("   ", str(e).replace("\n", "\n    "))
+            finally:
+                c.cleanup()
+    finally:
+        display.close()
+    print(f"{passed} passed, {failed} failed")
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()

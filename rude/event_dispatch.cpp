@@ -106,6 +106,16 @@ Value key_value(Key key, Modifiers m) {
   return v;
 }
 
+// The conventional virtual-key number of a key, for the trace lines, so a
+// trace reads the same whatever window system produced it; 0 for keys the
+// layer does not distinguish.
+unsigned virtual_key(Key key) {
+  static const unsigned named[] = {0, 8, 9, 13, 27, 33, 34, 35, 36, 37, 38, 39, 40, 45, 46};
+  if (key >= KEY_F1 && key <= KEY_F12) return 112 + (key - KEY_F1);
+  if (key >= KEY_LETTER_A && key <= KEY_LETTER_Z) return 'A' + (key - KEY_LETTER_A);
+  return key >= KEY_OTHER && key <= KEY_DELETE ? named[key] : 0;
+}
+
 bool keycode_matches(const Value* code, const Value* key) {
   if (!code) return false;
   if (code->type == T_CHAR || code->type == T_WORD) return values_equal(code, key, false);
@@ -271,7 +281,7 @@ bool on_key_down(WinHandle target, Key key, Modifiers m) {
   if (!w || exit_pending()) return false;
   Value k = key_value(key, m);
   if (rude_debug())
-    rude_trace("[key] vk=%u ctrl=%d key=%s\n", (unsigned)key, m.control ? 1 : 0,
+    rude_trace("[key] vk=%u ctrl=%d key=%s\n", virtual_key(key), m.control ? 1 : 0,
                k.type == T_CHAR ? "char" : k.type == T_WORD ? symbol_text(k.word.sym) : "none");
   if (k.type == T_NONE) return false;
   sync_controls(w);

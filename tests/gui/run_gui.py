@@ -2,12 +2,15 @@
 """End-to-end tests of the window layer on a real display: each case starts
 kelvo-view on a script under Xvfb, drives its windows with xdotool the way a
 user would, and checks what the script prints. Also compares a screenshot of
-a face tree with the headless rendering of the same tree.
+a face tree with the headless rendering of the same tree, and checks the
+window layer's trace lines (headless, so their order is fixed).
 
 usage: run_gui.py path/to/kelvo-view [case-name-filter]
 """
+import difflib
 import os
 import queue
+import re
 import subprocess
 import sys
 import tempfile
@@ -234,12 +237,32 @@ def case_demo(c):
         assert k.finish() == 0
 
 
+def case_trace(c):
+    """QX_RUDE_DEBUG: the trace lines of showing, painting, the mouse, keys,
+    the timer and unview, on standard output, except the stale window's line,
+    which goes to standard error. Handles are masked as h1, h2, ... in the
+    order they first appear, so lines that name the same window still agree."""
+    env = c.display.env(QX_WINDOW_SYSTEM="headless", QX_RUDE_DEBUG="1")
+    p = subprocess.run([c.exe, "trace.k"], cwd=HERE, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       timeout=60)
+    names = {}
+    out = re.sub(r"\b0x[0-9a-f]{6,}\b", lambda m: names.setdefault(m.group(0), f"h{len(names) + 1}"),
+                 p.stdout.decode("latin-1").split("\n", 1)[1])
+    with open(os.path.join(HERE, "trace.out"), encoding="latin-1") as f:
+        expected = f.read()
+    if out != expected:
+        raise AssertionError("\n".join(difflib.unified_diff(expected.splitlines(), out.splitlines(),
+                                                           "expected", "got", lineterm="")))
+    assert p.stderr.decode() == "[view] destroy stale window\n", p.stderr.decode()
+    assert p.returncode == 0
+
+
 def rgb_pixels(path):
     return subprocess.run(["convert", path, "-alpha", "off", "-depth", "8", "rgb:-"], stdout=subprocess.PIPE,
                           check=True, timeout=30).stdout
 
 
-CASES = [case_controls, case_dialogs, case_screenshot, case_demo]
+CASES = [case_controls, case_dialogs, case_screenshot, case_demo, case_trace]
 
 
 def main():

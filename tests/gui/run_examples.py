@@ -55,6 +55,32 @@ def settle():
     time.sleep(0.4)
 
 
+def case_greeting(c):
+    """The README's first example, as printed there: a heading that titles
+    the window, a field, and two buttons side by side."""
+    readme = open(os.path.join(EXAMPLES, "..", "README.md")).read().split("\n")
+    start = readme.index("    rude layout [")
+    end = readme.index("    ]", start)
+    with tempfile.TemporaryDirectory() as tmp:
+        script = os.path.join(tmp, "greeting.k")
+        with open(script, "w") as f:
+            f.write("\n".join(line[4:] for line in readme[start:end + 1]) + "\n")
+        k = c.start(script)
+        wid = c.window("KELVO - Greeting")
+        c.click(wid, 100, 55)
+        c.xdo("type", "--delay", "20", "Ann")
+        c.click(wid, 40, 87)
+        k.expect("Hello Ann")
+        settle()
+        shot = Shot(c, wid)
+        assert (shot.w, shot.h) == (220, 109), (shot.w, shot.h)
+        assert shot.count((12, 12, 96, 33), (0, 0, 0), 60) > 150, "no heading"
+        for left in (12, 84):
+            assert shot.count((left, 78, left + 60, 97), (212, 208, 200), 8) > 800, "a button is missing"
+        c.click(wid, 112, 87)
+        assert k.finish() == 0, "\n".join(k.seen)
+
+
 def case_calculator(c):
     """Buttons do arithmetic; the display shows the result."""
     k = example(c, "calculator.k")
@@ -107,6 +133,10 @@ def case_list_browser(c):
         k.expect("3 of 3 entries")
         c.click(wid, 60, 114)
         k.expect("picked alpha.txt")
+        settle()
+        shot = Shot(c, wid)
+        assert shot.count((12, 106, 200, 122), (60, 110, 200), 30) > 2000, "the picked row is not highlighted"
+        assert shot.count((12, 126, 200, 140), (60, 110, 200), 30) == 0, "a second row is highlighted"
         c.click(wid, 200, 84)
         c.xdo("type", "--delay", "20", ".k")
         c.xdo("key", "Return")
@@ -181,7 +211,8 @@ def case_desktop(c):
     assert k.finish() == 0
 
 
-CASES = [case_calculator, case_form, case_list_browser, case_clock, case_draw_pad, case_image_viewer, case_desktop]
+CASES = [case_greeting, case_calculator, case_form, case_list_browser, case_clock, case_draw_pad, case_image_viewer,
+         case_desktop]
 
 
 def main():

@@ -19,7 +19,6 @@ Context* new_context(Context* parent, int32_t capacity) {
   if (capacity < 4) capacity = 4;
   gc_stress_tick();
   Context* c = (Context*)GC_MALLOC(sizeof(Context));
-  c->refs = 1;
   c->count = 0;
   c->cap = capacity;
   c->stamp = 0;

@@ -7,7 +7,6 @@
 #include "core/value.h"
 
 struct Context {
-  int32_t refs;
   int32_t count;
   int32_t cap;
   uint32_t stamp;     // changes whenever an entry is dropped or shadowed by a newer one
@@ -35,6 +34,14 @@ extern uint32_t g_context_epoch;
 
 extern Context* g_root;
 extern Context* g_current;
+
+// Binds a word cell to c and drops the lookup it cached, so that its next
+// lookup searches c afresh.
+inline void bind_word(Value* w, Context* c) {
+  w->word.bind = c;
+  w->stamp = -1;
+  w->word.slot = 0;
+}
 
 // Puts the current context back as it was when the guard was made, however
 // the evaluation in between ends (normally, by an error or by a throw).

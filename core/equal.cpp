@@ -42,7 +42,7 @@ bool values_equal(const Value* a, const Value* b, bool strict) {
     case T_NONE: case T_UNSET: return true;
     case T_WORD: case T_SET_WORD: case T_GET_WORD: case T_LIT_WORD: case T_REFINEMENT:
       return same_word(a->word.sym, b->word.sym);
-    case T_TIME: return a->i == b->i && a->pos == b->pos;
+    case T_TIME: return a->i == b->i && a->nanos == b->nanos;
     case T_DATE:
       return a->date.day * 86400 + a->date.secs - a->extra * 60 == b->date.day * 86400 + b->date.secs - b->extra * 60;
     case T_DATATYPE: return a->i == b->i;

@@ -60,7 +60,6 @@ struct Refinement {
 };
 
 struct Func {
-  int32_t refs;
   int32_t name;         // symbol, or -1 while unnamed
   Context* def_ctx;
   Context* ctx;         // function context: args, refinements and their args, locals
@@ -85,7 +84,7 @@ struct Func {
   int16_t nlocals;
   int16_t nslots;       // plain args + per refinement (flag + its args)
   Param* args;
-  Refinement* refs_;
+  Refinement* refinements;
   Param* ref_args;
   int32_t* locals;
 };

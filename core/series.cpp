@@ -17,7 +17,6 @@ Series* new_series(int kind, int32_t capacity) {
   if (capacity <= 0) capacity = 1;
   gc_stress_tick();
   Series* s = (Series*)GC_MALLOC(sizeof(Series));
-  s->refs = 1;
   s->kind = kind;
   s->len = 0;
   s->cap = capacity;

@@ -10,7 +10,6 @@
 enum SeriesKind : int32_t { K_BYTES = 3, K_TEXT = 5, K_CELLS = 10 };
 
 struct Series {
-  int32_t refs;
   int32_t kind;
   int32_t len;
   int32_t cap;

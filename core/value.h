@@ -9,20 +9,23 @@
 //   type   uint8   type code (enum Type)
 //   flags  uint8   per-type flags (date: has-time)
 //   extra  int16   tuple length; date zone in minutes
-//   pos    int32   series position; nanoseconds of times and dates;
-//                  word lookup cache stamp
+//   then 4 bytes named by type:
+//     pos    int32   series types and image: the position
+//     nanos  int32   time and date: nanoseconds past the whole second
+//     stamp  int32   word types: the stamp (context stamp or epoch) their
+//                    cached lookup was made under
 //   payload 24 bytes, by type:
 //     integer/money   i           decimal   d
 //     char            c           logic     i (0 or 1)
 //     tuple           bytes[0..9]  pair      xy.x, xy.y
 //     series types    ser (Series*)
 //     word types      word.bind (Context* or null), word.sym; word.slot,
-//                     word.cache_key and pos cache the last lookup
+//                     word.cache_key and stamp cache the last lookup
 //     object          ctx         function/native/routine   fn
 //     datatype        i (the type code it stands for)
 //     error           err (ErrorRec*)
-//     time            i (whole seconds), pos (nanoseconds)
-//     date            date.day, date.secs; pos nanoseconds; extra zone;
+//     time            i (whole seconds), nanos
+//     date            date.day, date.secs; nanos; extra zone;
 //                     flags & kDateHasTime
 //     image           img (ImageBuf*), pos
 //     bitset          ser (byte series of the bits)
@@ -57,7 +60,11 @@ struct Value {
   uint8_t type;
   uint8_t flags;
   int16_t extra;
-  int32_t pos;
+  union {
+    int32_t pos;
+    int32_t nanos;
+    int32_t stamp;
+  };
   union {
     int64_t i;
     double d;
@@ -106,7 +113,7 @@ inline void set_money(Value* v, int64_t units) { set_none(v); v->type = T_MONEY;
 inline void set_pair(Value* v, int64_t x, int64_t y) { set_none(v); v->type = T_PAIR; v->xy.x = x; v->xy.y = y; }
 inline void set_datatype(Value* v, int code) { set_none(v); v->type = T_DATATYPE; v->i = code; }
 inline void set_time(Value* v, int64_t secs, int32_t nanos) {
-  set_none(v); v->type = T_TIME; v->i = secs; v->pos = nanos;
+  set_none(v); v->type = T_TIME; v->i = secs; v->nanos = nanos;
 }
 // Tuple from r, g, b, a: length 3 when a is 255 (the hidden fourth byte).
 inline void set_tuple4(Value* v, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {

@@ -46,7 +46,7 @@ void gather_one(Value* slot, uint8_t kind, Series* blk, int32_t& idx) {
 
 int find_refinement(const Func* f, int32_t sym) {
   for (int r = 0; r < f->nrefs; r++)
-    if (f->refs_[r].sym == sym) return r;
+    if (f->refinements[r].sym == sym) return r;
   return -1;
 }
 
@@ -144,7 +144,7 @@ void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending
       int r = find_refinement(f, pending[p]);
       if (r < 0) continue;
       given[r] = true;
-      const Refinement& rf = f->refs_[r];
+      const Refinement& rf = f->refinements[r];
       for (int k = 0; k < rf.nargs; k++) do_next(&slots[rf.slot + 1 + k], blk, idx);
     }
     while (idx < blk->len && blk->cells[idx].type == T_REFINEMENT) {
@@ -152,13 +152,13 @@ void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending
       if (r < 0 || given[r]) break;
       idx++;
       given[r] = true;
-      const Refinement& rf = f->refs_[r];
+      const Refinement& rf = f->refinements[r];
       for (int k = 0; k < rf.nargs; k++)
         gather_one(&slots[rf.slot + 1 + k], f->ref_args[rf.first_arg + k].kind, blk, idx);
     }
     for (int r = 0; r < f->nrefs; r++) {
-      if (given[r]) set_logic(&slots[f->refs_[r].slot], true);
-      else set_none(&slots[f->refs_[r].slot]);
+      if (given[r]) set_logic(&slots[f->refinements[r].slot], true);
+      else set_none(&slots[f->refinements[r].slot]);
     }
   }
   call_function(out, f, slots, n);

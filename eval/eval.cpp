@@ -35,7 +35,7 @@ Value* lookup_in_chain(Context* c, int32_t sym) {
 // gained or dropped an entry since (the epoch is unchanged).
 static inline Value* lookup_unbound(const Value* word) {
   Context* cur = g_current;
-  if (word->word.cache_key == cur && (uint32_t)word->pos == g_context_epoch) return &g_root->vals[word->word.slot];
+  if (word->word.cache_key == cur && (uint32_t)word->stamp == g_context_epoch) return &g_root->vals[word->word.slot];
   int32_t sym = word->word.sym;
   for (Context* c = cur; c; c = c->parent) {
     int32_t i = context_find(c, sym);
@@ -43,7 +43,7 @@ static inline Value* lookup_unbound(const Value* word) {
     if (c == g_root) {
       Value* w = const_cast<Value*>(word);
       w->word.cache_key = cur;
-      w->pos = (int32_t)g_context_epoch;
+      w->stamp = (int32_t)g_context_epoch;
       w->word.slot = i;
     }
     return &c->vals[i];
@@ -56,12 +56,12 @@ static inline Value* lookup_word_inline(const Value* word) {
   if (!c) return lookup_unbound(word);
   // A bound word caches the entry it found, valid while the context's
   // entries are unchanged (its stamp matches).
-  if ((uint32_t)word->pos == c->stamp && word->word.slot < c->count && c->folds[word->word.slot] == symbol_fold(word->word.sym))
+  if ((uint32_t)word->stamp == c->stamp && word->word.slot < c->count && c->folds[word->word.slot] == symbol_fold(word->word.sym))
     return &c->vals[word->word.slot];
   int32_t i = context_find(c, word->word.sym);
   if (i >= 0) {
     Value* w = const_cast<Value*>(word);
-    w->pos = (int32_t)c->stamp;
+    w->stamp = (int32_t)c->stamp;
     w->word.slot = i;
     return &c->vals[i];
   }
@@ -100,7 +100,7 @@ static void assign_set_word(const Value* word, const Value* v) {
   name_on_assignment(sym, v);
   Context* c = word->word.bind;
   if (c) {
-    if ((uint32_t)word->pos == c->stamp && word->word.slot < c->count && c->folds[word->word.slot] == symbol_fold(sym)) {
+    if ((uint32_t)word->stamp == c->stamp && word->word.slot < c->count && c->folds[word->word.slot] == symbol_fold(sym)) {
       c->vals[word->word.slot] = *v;
       return;
     }

@@ -63,7 +63,7 @@ void read_spec(Func* f, const Value* spec) {
   f->nref_args = (int16_t)nra;
   f->nlocals = (int16_t)nl;
   f->args = (Param*)GC_MALLOC_ATOMIC(sizeof(Param) * (na ? na : 1));
-  f->refs_ = (Refinement*)GC_MALLOC_ATOMIC(sizeof(Refinement) * (nr ? nr : 1));
+  f->refinements = (Refinement*)GC_MALLOC_ATOMIC(sizeof(Refinement) * (nr ? nr : 1));
   f->ref_args = (Param*)GC_MALLOC_ATOMIC(sizeof(Param) * (nra ? nra : 1));
   f->locals = (int32_t*)GC_MALLOC_ATOMIC(sizeof(int32_t) * (nl ? nl : 1));
   std::memcpy(f->args, args, sizeof(Param) * na);
@@ -74,14 +74,13 @@ void read_spec(Func* f, const Value* spec) {
     refs[r].slot = (int16_t)slot;
     slot += 1 + refs[r].nargs;
   }
-  std::memcpy(f->refs_, refs, sizeof(Refinement) * nr);
+  std::memcpy(f->refinements, refs, sizeof(Refinement) * nr);
   f->nslots = (int16_t)slot;
 }
 
 static Func* new_func() {
   Func* f = (Func*)GC_MALLOC(sizeof(Func));
   std::memset(f, 0, sizeof(Func));
-  f->refs = 1;
   f->name = -1;
   return f;
 }
@@ -91,7 +90,7 @@ static bool names_own_word(const Func* f, int32_t sym) {
   for (int i = 0; i < f->nargs; i++)
     if (same_word(f->args[i].sym, sym)) return true;
   for (int r = 0; r < f->nrefs; r++)
-    if (same_word(f->refs_[r].sym, sym)) return true;
+    if (same_word(f->refinements[r].sym, sym)) return true;
   for (int i = 0; i < f->nref_args; i++)
     if (same_word(f->ref_args[i].sym, sym)) return true;
   for (int i = 0; i < f->nlocals; i++)
@@ -123,17 +122,11 @@ static Context* build_function_context(Func* f) {
   set_none(&none);
   for (int i = 0; i < f->nargs; i++) context_add(c, f->args[i].sym, &none);
   for (int r = 0; r < f->nrefs; r++) {
-    context_add(c, f->refs_[r].sym, &none);
-    for (int k = 0; k < f->refs_[r].nargs; k++) context_add(c, f->ref_args[f->refs_[r].first_arg + k].sym, &none);
+    context_add(c, f->refinements[r].sym, &none);
+    for (int k = 0; k < f->refinements[r].nargs; k++) context_add(c, f->ref_args[f->refinements[r].first_arg + k].sym, &none);
   }
   for (int i = 0; i < f->nlocals; i++) context_add(c, f->locals[i], &none);
   return c;
-}
-
-static inline void bind_word(Value* w, Context* c) {
-  w->word.bind = c;
-  w->pos = -1;  // invalidates the lookup cache
-  w->word.slot = 0;
 }
 
 // A transparent body runs with its caller's context current, where an
@@ -189,7 +182,7 @@ Func* copy_func(const Func* f) {
 
 int find_refinement_slot(const Func* f, const char* name) {
   for (int r = 0; r < f->nrefs; r++)
-    if (!std::strcmp(symbol_text(f->refs_[r].sym), name)) return f->refs_[r].slot;
+    if (!std::strcmp(symbol_text(f->refinements[r].sym), name)) return f->refinements[r].slot;
   return -1;
 }
 

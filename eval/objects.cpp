@@ -21,8 +21,7 @@ void rebind_deep(Series* blk, Context* from, Context* to, int depth = 0) {
   for (int32_t i = 0; i < blk->len; i++) {
     Value* v = &blk->cells[i];
     if (is_any_word(v->type) && v->word.bind == from) {
-      v->word.bind = to;
-      v->pos = -1;
+      bind_word(v, to);
     } else if ((v->type == T_BLOCK || v->type == T_PAREN || is_any_path(v->type)) && v->ser) {
       rebind_deep(v->ser, from, to, depth + 1);
     }

@@ -99,9 +99,9 @@ void date_part(Value* out, const Value* d, const Value* sel) {
   else if (word_is(sel, "day")) set_integer(out, day);
   else if (word_is(sel, "date")) {
     *out = *d;
-    out->date.secs = 0; out->pos = 0; out->extra = 0; out->flags = 0;
+    out->date.secs = 0; out->nanos = 0; out->extra = 0; out->flags = 0;
   } else if (word_is(sel, "time")) {
-    if (d->flags & kDateHasTime) set_time(out, d->date.secs, d->pos);
+    if (d->flags & kDateHasTime) set_time(out, d->date.secs, d->nanos);
     else set_none(out);
   } else if (word_is(sel, "weekday")) set_integer(out, ((d->date.day + 3) % 7 + 7) % 7 + 1);
   else if (word_is(sel, "yearday")) set_integer(out, d->date.day - days_from_civil(y, 1, 1) + 1);
@@ -113,7 +113,7 @@ void time_part(Value* out, const Value* t, const Value* sel) {
   if (!is_any_word(sel->type)) raise_error("invalid-path", "path");
   if (word_is(sel, "hour")) set_integer(out, t->i / 3600);
   else if (word_is(sel, "minute")) set_integer(out, (t->i % 3600) / 60);
-  else if (word_is(sel, "second")) set_decimal(out, (double)(t->i % 60) + t->pos / 1e9);
+  else if (word_is(sel, "second")) set_decimal(out, (double)(t->i % 60) + t->nanos / 1e9);
   else raise_error("no-field", symbol_text(sel->word.sym));
 }
 
@@ -295,16 +295,16 @@ void set_date_part(Value* d, const Value* key, const Value* v) {
     else raise_error("invalid-arg", "zone");
   } else if (word_is(key, "time")) {
     if (v->type == T_NONE) {
-      d->date.secs = 0; d->pos = 0; d->extra = 0; d->flags &= ~kDateHasTime;
+      d->date.secs = 0; d->nanos = 0; d->extra = 0; d->flags &= ~kDateHasTime;
       return;
     }
-    if (v->type == T_TIME) { d->date.secs = v->i; d->pos = v->pos; }
-    else if (v->type == T_DATE) { d->date.secs = v->date.secs; d->pos = v->pos; }
-    else if (v->type == T_INTEGER) { d->date.secs = v->i; d->pos = 0; }
+    if (v->type == T_TIME) { d->date.secs = v->i; d->nanos = v->nanos; }
+    else if (v->type == T_DATE) { d->date.secs = v->date.secs; d->nanos = v->nanos; }
+    else if (v->type == T_INTEGER) { d->date.secs = v->i; d->nanos = 0; }
     else if (v->type == T_DECIMAL) {
       double whole = std::trunc(v->d);
       d->date.secs = (int64_t)whole;
-      d->pos = (int32_t)std::llround((v->d - whole) * 1e9);
+      d->nanos = (int32_t)std::llround((v->d - whole) * 1e9);
     } else raise_error("invalid-arg", "time");
     d->flags |= kDateHasTime;
   } else {

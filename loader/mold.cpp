@@ -170,7 +170,7 @@ void mold_clock(std::string& out, uint64_t secs, uint32_t nanos, bool always_sec
 
 void mold_time(std::string& out, const Value* v) {
   int64_t secs = v->i;
-  int64_t nanos = v->pos;
+  int64_t nanos = v->nanos;
   bool neg = secs < 0 || nanos < 0;
   uint64_t s = secs < 0 ? 0 - (uint64_t)secs : (uint64_t)secs;
   int64_t n = nanos < 0 ? -nanos : nanos;
@@ -186,7 +186,7 @@ void mold_date(std::string& out, const Value* v) {
   if (!(v->flags & kDateHasTime)) return;
   out += '/';
   int64_t secs = v->date.secs;
-  int64_t nanos = v->pos;
+  int64_t nanos = v->nanos;
   if (secs < 0 || nanos < 0) {
     out += '-';
     secs = secs < 0 ? -secs : secs;

@@ -384,7 +384,7 @@ void finish_date(Cursor& c, Value* out, int64_t y, int64_t m, int64_t d) {
     int32_t nanos;
     read_clock(c, hours, secs, nanos, false);
     out->date.secs = secs;
-    out->pos = nanos;
+    out->nanos = nanos;
     out->flags = kDateHasTime;
     ch = c.peek();
     if (!c.at_end() && (ch == '+' || ch == '-') && c.has(1) && is_digit(c.peek(1))) {

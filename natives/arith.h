@@ -58,8 +58,8 @@ inline uint8_t clamp_byte(long double v) { return v <= 0 ? 0 : v >= 255 ? 255 : 
 
 // Times as one count of nanoseconds; split back so the nanosecond part has
 // the sign of the whole (how negative times are written and read).
-inline __int128 time_nanos(const Value* t) { return (__int128)t->i * 1000000000 + t->pos; }
+inline __int128 time_nanos(const Value* t) { return (__int128)t->i * 1000000000 + t->nanos; }
 inline void set_time_nanos(Value* out, __int128 total) {
   set_time(out, (int64_t)(total / 1000000000), (int32_t)(total % 1000000000));
 }
-inline long double time_seconds(const Value* t) { return (long double)t->i + t->pos / 1e9L; }
+inline long double time_seconds(const Value* t) { return (long double)t->i + t->nanos / 1e9L; }

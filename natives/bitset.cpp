@@ -70,14 +70,14 @@ void charset_into(Value* bits, const Value* chars) {
   }
 }
 
-Value* native_charset(Value* r, Value* a, int) {
+Value* n_charset(Value* r, Value* a, int) {
   Value chars = a[0];
   *r = new_bitset();
   charset_into(r, &chars);
   return r;
 }
 
-Value* native_complement(Value* r, Value* a, int) {
+Value* n_complement(Value* r, Value* a, int) {
   Value v = a[0];
   switch (v.type) {
     case T_INTEGER: return ret_int(r, ~v.i);

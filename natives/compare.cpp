@@ -100,28 +100,28 @@ bool componentwise(Value* r, const Value* a, const Value* b, bool want_max) {
 
 }  // namespace
 
-Value* native_equal_q(Value* r, Value* a, int) { return ret_logic(r, values_equal(&a[0], &a[1], false)); }
-Value* native_not_equal_q(Value* r, Value* a, int) { return ret_logic(r, !values_equal(&a[0], &a[1], false)); }
-Value* native_strict_equal_q(Value* r, Value* a, int) {
+Value* n_equal_q(Value* r, Value* a, int) { return ret_logic(r, values_equal(&a[0], &a[1], false)); }
+Value* n_not_equal_q(Value* r, Value* a, int) { return ret_logic(r, !values_equal(&a[0], &a[1], false)); }
+Value* n_strict_equal_q(Value* r, Value* a, int) {
   return ret_logic(r, a[0].type == a[1].type && values_equal(&a[0], &a[1], true));
 }
-Value* native_strict_not_equal_q(Value* r, Value* a, int) {
+Value* n_strict_not_equal_q(Value* r, Value* a, int) {
   return ret_logic(r, !(a[0].type == a[1].type && values_equal(&a[0], &a[1], true)));
 }
-Value* native_same_q(Value* r, Value* a, int) { return ret_logic(r, same_value(&a[0], &a[1])); }
+Value* n_same_q(Value* r, Value* a, int) { return ret_logic(r, same_value(&a[0], &a[1])); }
 
-Value* native_lesser_q(Value* r, Value* a, int) { return ret_logic(r, compare_values(&a[0], &a[1]) < 0); }
-Value* native_greater_q(Value* r, Value* a, int) { return ret_logic(r, compare_values(&a[0], &a[1]) > 0); }
-Value* native_lesser_or_equal_q(Value* r, Value* a, int) { return ret_logic(r, compare_values(&a[0], &a[1]) <= 0); }
-Value* native_greater_or_equal_q(Value* r, Value* a, int) { return ret_logic(r, compare_values(&a[0], &a[1]) >= 0); }
+Value* n_lesser_q(Value* r, Value* a, int) { return ret_logic(r, compare_values(&a[0], &a[1]) < 0); }
+Value* n_greater_q(Value* r, Value* a, int) { return ret_logic(r, compare_values(&a[0], &a[1]) > 0); }
+Value* n_lesser_or_equal_q(Value* r, Value* a, int) { return ret_logic(r, compare_values(&a[0], &a[1]) <= 0); }
+Value* n_greater_or_equal_q(Value* r, Value* a, int) { return ret_logic(r, compare_values(&a[0], &a[1]) >= 0); }
 
-Value* native_maximum(Value* r, Value* a, int) {
+Value* n_maximum(Value* r, Value* a, int) {
   Value x = a[0], y = a[1];
   if (componentwise(r, &x, &y, true)) return r;
   return ret_value(r, compare_values(&x, &y) < 0 ? &y : &x);
 }
 
-Value* native_minimum(Value* r, Value* a, int) {
+Value* n_minimum(Value* r, Value* a, int) {
   Value x = a[0], y = a[1];
   if (componentwise(r, &x, &y, false)) return r;
   return ret_value(r, compare_values(&x, &y) <= 0 ? &x : &y);

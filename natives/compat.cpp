@@ -1,7 +1,8 @@
-// Natives kept for scripts written for older systems (they return their
-// argument or none), natives for a desktop this platform does not offer
-// (browser control, shortcuts, operating-system fields: fixed answers),
-// and the built-in help.
+// Natives that answer without doing anything: alias, protect, encloak and
+// their kind hand back their first argument, trace and stats return none,
+// recycle runs the collector; the desktop's natives this platform does not
+// offer (browser control, shortcuts, operating-system fields) give fixed
+// answers. And the built-in help, which the boot library's help replaces.
 #include <cstdio>
 #include <string>
 #include <gc.h>
@@ -33,8 +34,8 @@ void print_help_for_native(const char* word, const Func* f) {
   std::printf("USAGE:\n\t%s", word);
   for (int i = 0; i < f->nargs; i++) std::printf(" %s", symbol_text(f->args[i].sym));
   for (int k = 0; k < f->nrefs; k++) {
-    std::printf(" /%s", symbol_text(f->refs_[k].sym));
-    for (int j = 0; j < f->refs_[k].nargs; j++) std::printf(" %s", symbol_text(f->ref_args[f->refs_[k].first_arg + j].sym));
+    std::printf(" /%s", symbol_text(f->refinements[k].sym));
+    for (int j = 0; j < f->refinements[k].nargs; j++) std::printf(" %s", symbol_text(f->ref_args[f->refinements[k].first_arg + j].sym));
   }
   std::printf("\nDESCRIPTION:\n\t%s is a native value.\n", word);
 }

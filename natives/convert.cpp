@@ -68,7 +68,6 @@ Value* n_as_string(Value* r, Value* a, int) {
   Value v = a[0];
   if (v.type != T_BINARY) return ret_value(r, &v);
   make_text_buffer(v.ser);
-  v.ser->refs++;
   set_series(r, T_STRING, v.ser, 0);
   return r;
 }
@@ -76,7 +75,6 @@ Value* n_as_string(Value* r, Value* a, int) {
 Value* n_as_binary(Value* r, Value* a, int) {
   Value v = a[0];
   if (v.type != T_STRING) return ret_value(r, &v);
-  v.ser->refs++;
   set_series(r, T_BINARY, v.ser, 0);
   return r;
 }
@@ -119,8 +117,8 @@ const NativeRow rows[] = {
     {"to-bitset", "value", n_to_type<T_BITSET>},
     {"as-string", "value", n_as_string},
     {"as-binary", "value", n_as_binary},
-    {"charset", "chars", native_charset},
-    {"complement", "value", native_complement},
+    {"charset", "chars", n_charset},
+    {"complement", "value", n_complement},
 };
 
 }  // namespace

@@ -58,5 +58,5 @@ inline bool bitset_has(const Value* bits, uint8_t c) {
 Value* make_datatype_value(Value* r, Value* a, int count);
 
 // Handlers of the conversion family defined outside convert.cpp.
-Value* native_charset(Value* r, Value* a, int count);
-Value* native_complement(Value* r, Value* a, int count);
+Value* n_charset(Value* r, Value* a, int count);
+Value* n_complement(Value* r, Value* a, int count);

@@ -185,7 +185,6 @@ Value* n_decompress(Value* r, Value* a, int) {
   }
   out.data[out.size] = 0;
   Series* s = (Series*)GC_MALLOC(sizeof(Series));
-  s->refs = 1;
   s->kind = K_TEXT;
   s->len = (int32_t)out.size;
   s->cap = (int32_t)std::min(out.capacity - 1, (size_t)INT32_MAX - 1);

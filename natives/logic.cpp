@@ -3,10 +3,10 @@
 #include "natives/arith_natives.h"
 #include "natives/native.h"
 
-Value* native_not(Value* r, Value* a, int) { return ret_logic(r, !is_true(&a[0])); }
+Value* n_not(Value* r, Value* a, int) { return ret_logic(r, !is_true(&a[0])); }
 
 // Both arguments are already evaluated by the caller, so "not looking" at
 // the second one only means its truth decides nothing.
-Value* native_and(Value* r, Value* a, int) { return ret_logic(r, is_true(&a[0]) && is_true(&a[1])); }
-Value* native_or(Value* r, Value* a, int) { return ret_logic(r, is_true(&a[0]) || is_true(&a[1])); }
-Value* native_xor(Value* r, Value* a, int) { return ret_logic(r, is_true(&a[0]) != is_true(&a[1])); }
+Value* n_and(Value* r, Value* a, int) { return ret_logic(r, is_true(&a[0]) && is_true(&a[1])); }
+Value* n_or(Value* r, Value* a, int) { return ret_logic(r, is_true(&a[0]) || is_true(&a[1])); }
+Value* n_xor(Value* r, Value* a, int) { return ret_logic(r, is_true(&a[0]) != is_true(&a[1])); }

@@ -24,44 +24,44 @@ double degrees(double rad) { return rad * 180 / kPi; }
 
 }  // namespace
 
-Value* native_square_root(Value* r, Value* a, int) { return ret_dec(r, std::sqrt(math_arg(&a[0], "square-root"))); }
-Value* native_exp(Value* r, Value* a, int) { return ret_dec(r, std::exp(math_arg(&a[0], "exp"))); }
-Value* native_log_e(Value* r, Value* a, int) { return ret_dec(r, std::log(math_arg(&a[0], "log-e"))); }
-Value* native_log_10(Value* r, Value* a, int) { return ret_dec(r, std::log10(math_arg(&a[0], "log-10"))); }
-Value* native_log_2(Value* r, Value* a, int) { return ret_dec(r, std::log(math_arg(&a[0], "log-2")) / kLn2); }
+Value* n_square_root(Value* r, Value* a, int) { return ret_dec(r, std::sqrt(math_arg(&a[0], "square-root"))); }
+Value* n_exp(Value* r, Value* a, int) { return ret_dec(r, std::exp(math_arg(&a[0], "exp"))); }
+Value* n_log_e(Value* r, Value* a, int) { return ret_dec(r, std::log(math_arg(&a[0], "log-e"))); }
+Value* n_log_10(Value* r, Value* a, int) { return ret_dec(r, std::log10(math_arg(&a[0], "log-10"))); }
+Value* n_log_2(Value* r, Value* a, int) { return ret_dec(r, std::log(math_arg(&a[0], "log-2")) / kLn2); }
 
-Value* native_sine(Value* r, Value* a, int) { return ret_dec(r, std::sin(radians(math_arg(&a[0], "sine")))); }
-Value* native_cosine(Value* r, Value* a, int) { return ret_dec(r, std::cos(radians(math_arg(&a[0], "cosine")))); }
-Value* native_tangent(Value* r, Value* a, int) { return ret_dec(r, std::tan(radians(math_arg(&a[0], "tangent")))); }
-Value* native_arcsine(Value* r, Value* a, int) { return ret_dec(r, degrees(std::asin(math_arg(&a[0], "arcsine")))); }
-Value* native_arccosine(Value* r, Value* a, int) {
+Value* n_sine(Value* r, Value* a, int) { return ret_dec(r, std::sin(radians(math_arg(&a[0], "sine")))); }
+Value* n_cosine(Value* r, Value* a, int) { return ret_dec(r, std::cos(radians(math_arg(&a[0], "cosine")))); }
+Value* n_tangent(Value* r, Value* a, int) { return ret_dec(r, std::tan(radians(math_arg(&a[0], "tangent")))); }
+Value* n_arcsine(Value* r, Value* a, int) { return ret_dec(r, degrees(std::asin(math_arg(&a[0], "arcsine")))); }
+Value* n_arccosine(Value* r, Value* a, int) {
   return ret_dec(r, degrees(std::acos(math_arg(&a[0], "arccosine"))));
 }
-Value* native_arctangent(Value* r, Value* a, int) {
+Value* n_arctangent(Value* r, Value* a, int) {
   return ret_dec(r, degrees(std::atan(math_arg(&a[0], "arctangent"))));
 }
 
-Value* native_even_q(Value* r, Value* a, int) { return ret_logic(r, a[0].type == T_INTEGER && !(a[0].i & 1)); }
-Value* native_odd_q(Value* r, Value* a, int) { return ret_logic(r, a[0].type == T_INTEGER && (a[0].i & 1)); }
+Value* n_even_q(Value* r, Value* a, int) { return ret_logic(r, a[0].type == T_INTEGER && !(a[0].i & 1)); }
+Value* n_odd_q(Value* r, Value* a, int) { return ret_logic(r, a[0].type == T_INTEGER && (a[0].i & 1)); }
 
-Value* native_zero_q(Value* r, Value* a, int) {
+Value* n_zero_q(Value* r, Value* a, int) {
   const Value& v = a[0];
   return ret_logic(r, (v.type == T_INTEGER && v.i == 0) || (v.type == T_DECIMAL && v.d == 0));
 }
 
-Value* native_positive_q(Value* r, Value* a, int) {
+Value* n_positive_q(Value* r, Value* a, int) {
   const Value& v = a[0];
   return ret_logic(r, (v.type == T_INTEGER && v.i > 0) || (v.type == T_DECIMAL && v.d > 0));
 }
 
-Value* native_negative_q(Value* r, Value* a, int) {
+Value* n_negative_q(Value* r, Value* a, int) {
   const Value& v = a[0];
   return ret_logic(r, (v.type == T_INTEGER && v.i < 0) || (v.type == T_DECIMAL && v.d < 0));
 }
 
 // Left for a non-negative count, arithmetic right for a negative one; the
 // count wraps at 64 so every count is defined.
-Value* native_shift(Value* r, Value* a, int) {
+Value* n_shift(Value* r, Value* a, int) {
   if (a[0].type != T_INTEGER || a[1].type != T_INTEGER) return ret_value(r, &a[0]);
   int64_t v = a[0].i, bits = a[1].i;
   if (bits >= 0) return ret_int(r, (int64_t)((uint64_t)v << (bits % 64)));

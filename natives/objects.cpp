@@ -24,8 +24,7 @@ Value* n_with(Value* r, Value* a, int) {
 Value* n_in(Value* r, Value* a, int) {
   if (a[0].type != T_OBJECT || a[1].type != T_WORD) return ret_none(r);
   *r = a[1];
-  r->word.bind = a[0].ctx;
-  r->pos = -1;
+  bind_word(r, a[0].ctx);
   return r;
 }
 

@@ -22,7 +22,7 @@ int64_t draw_one_to(int64_t n) { return n <= 0 ? 0 : (int64_t)draw_below((uint64
 // whole instant, so seeding with the current date and time differs from
 // one second to the next, not only from one day to the next.
 unsigned seed_of(const Value* v) {
-  if (v->type == T_DATE) return (unsigned)(uint64_t)(v->date.day * 86400 + v->date.secs + v->pos);
+  if (v->type == T_DATE) return (unsigned)(uint64_t)(v->date.day * 86400 + v->date.secs + v->nanos);
   return (unsigned)(uint64_t)v->i;
 }
 
@@ -38,8 +38,8 @@ void shuffle(Value* v) {
 
 }  // namespace
 
-Value* native_random(Value* r, Value* a, int count) {
-  if (count > 1 && is_true(&a[1])) return native_random_seed(r, a, 1);
+Value* n_random(Value* r, Value* a, int count) {
+  if (count > 1 && is_true(&a[1])) return n_random_seed(r, a, 1);
   Value v = a[0];
   switch (v.type) {
     case T_INTEGER: return ret_int(r, draw_one_to(v.i));
@@ -60,7 +60,7 @@ Value* native_random(Value* r, Value* a, int count) {
   }
 }
 
-Value* native_random_seed(Value* r, Value* a, int) {
+Value* n_random_seed(Value* r, Value* a, int) {
   std::srand(seed_of(&a[0]));
   return ret_none(r);
 }

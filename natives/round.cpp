@@ -75,14 +75,14 @@ double scale_double(const Value* s) {
     case T_INTEGER: return (double)s->i;
     case T_DECIMAL: return s->d;
     case T_MONEY: return s->i / 10000.0;
-    case T_TIME: return (double)s->i + s->pos / 1e9;
+    case T_TIME: return (double)s->i + s->nanos / 1e9;
     default: return 1;
   }
 }
 
 }  // namespace
 
-Value* native_round(Value* r, Value* a, int count) {
+Value* n_round(Value* r, Value* a, int count) {
   Slots args{a, count};
   const Value n = *args.at(N);
   if (n.type != T_INTEGER && n.type != T_DECIMAL && n.type != T_MONEY && n.type != T_TIME)
@@ -128,7 +128,7 @@ Value* native_round(Value* r, Value* a, int count) {
   // Decimals, and scales that are no whole number of the value's unit,
   // round in doubles: halves are those of the double quotient.
   double x = n.type == T_DECIMAL ? n.d : n.type == T_MONEY ? n.i / 10000.0
-             : n.type == T_TIME ? (double)n.i + n.pos / 1e9 : (double)n.i;
+             : n.type == T_TIME ? (double)n.i + n.nanos / 1e9 : (double)n.i;
   double e = scale_double(scale);
   double m = x / e;
   double f = std::floor(m);

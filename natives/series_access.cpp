@@ -121,8 +121,7 @@ void object_view(Value* out, const Value* obj, int n) {
     set_none(&first);
     first.type = T_WORD;
     first.word.sym = self_sym;
-    first.word.bind = c;
-    first.pos = (int32_t)(c->stamp + 1);  // no cached entry: looked up afresh
+    bind_word(&first, c);
   } else {
     first = *obj;
   }
@@ -156,7 +155,7 @@ void nth_element(Value* out, const Value* v, int n) {
     case T_TIME:
       if (n == 0) set_integer(out, v->i / 3600);
       else if (n == 1) set_integer(out, (v->i % 3600) / 60);
-      else if (n == 2) set_decimal(out, (double)(v->i % 60) + v->pos / 1e9);
+      else if (n == 2) set_decimal(out, (double)(v->i % 60) + v->nanos / 1e9);
       else set_none(out);
       return;
     case T_DATE: {

@@ -129,7 +129,7 @@ static uint64_t hash_value(const Value* v, int depth) {
     case T_NONE: case T_UNSET: return mix(v->type, 0);
     case T_WORD: case T_SET_WORD: case T_GET_WORD: case T_LIT_WORD: case T_REFINEMENT:
       return mix(v->type, (uint64_t)symbol_fold(v->word.sym));
-    case T_TIME: return mix(mix(T_TIME, (uint64_t)v->i), (uint64_t)(uint32_t)v->pos);
+    case T_TIME: return mix(mix(T_TIME, (uint64_t)v->i), (uint64_t)(uint32_t)v->nanos);
     case T_DATE: return mix(T_DATE, (uint64_t)(v->date.day * 86400 + v->date.secs - v->extra * 60));
     case T_LOGIC: case T_MONEY: case T_DATATYPE: return mix(v->type, (uint64_t)v->i);
     default: return mix(v->type, (uint64_t)(uintptr_t)v->ptr);
@@ -192,8 +192,8 @@ int compare_order(const Value* a, const Value* b) {
       return sign3(x, y);
     }
     case T_TIME: {
-      __int128 x = (__int128)a->i * 1000000000 + a->pos;
-      __int128 y = (__int128)b->i * 1000000000 + b->pos;
+      __int128 x = (__int128)a->i * 1000000000 + a->nanos;
+      __int128 y = (__int128)b->i * 1000000000 + b->nanos;
       return sign3(x, y);
     }
     case T_MONEY: return sign3(a->i, b->i);

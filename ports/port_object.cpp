@@ -219,7 +219,7 @@ void refresh_port_timeout(PortSys* sys, const Value* port) {
   switch (t->type) {
     case T_INTEGER: sys->timeout_ms = ms((double)t->i * 1000); break;
     case T_DECIMAL: sys->timeout_ms = t->d != t->d ? 0 : ms(t->d * 1000); break;
-    case T_TIME: sys->timeout_ms = ms((double)t->i * 1000 + t->pos / 1000000); break;
+    case T_TIME: sys->timeout_ms = ms((double)t->i * 1000 + t->nanos / 1000000); break;
     default: break;
   }
 }

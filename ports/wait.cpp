@@ -70,7 +70,7 @@ int64_t wait_ms(const Value* v) {
   switch (v->type) {
     case T_INTEGER: return seconds_ms((double)v->i);
     case T_DECIMAL: return seconds_ms(v->d);
-    case T_TIME: return seconds_ms((double)v->i + v->pos / 1e9);
+    case T_TIME: return seconds_ms((double)v->i + v->nanos / 1e9);
     default: return -1;
   }
 }

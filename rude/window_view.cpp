@@ -138,7 +138,7 @@ int face_rate(const Value* face) {
       return ms > 1e9 ? 1000000000 : (int)ms;
     }
     case T_TIME: {
-      int64_t ms = r->i > 1000000000 ? 1000000000 : r->i * 1000 + r->pos / 1000000;
+      int64_t ms = r->i > 1000000000 ? 1000000000 : r->i * 1000 + r->nanos / 1000000;
       return ms > 0 ? (int)std::min<int64_t>(ms, 1000000000) : 50;
     }
     default: return 0;

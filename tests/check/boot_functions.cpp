@@ -66,7 +66,7 @@ void add_parameter(int32_t sym, Scope& sc) {
 
 void add_parameters(const Func* f, Scope& sc) {
   for (int k = 0; k < f->nargs; k++) add_parameter(f->args[k].sym, sc);
-  for (int k = 0; k < f->nrefs; k++) add_parameter(f->refs_[k].sym, sc);
+  for (int k = 0; k < f->nrefs; k++) add_parameter(f->refinements[k].sym, sc);
   for (int k = 0; k < f->nref_args; k++) add_parameter(f->ref_args[k].sym, sc);
   for (int k = 0; k < f->nlocals; k++) add_parameter(f->locals[k], sc);
 }
@@ -269,18 +269,18 @@ struct Walker {
         const Value* r = &path->cells[k];
         if (r->type != T_WORD) continue;
         for (int j = 0; j < f->nrefs; j++)
-          if (f->refs_[j].sym == r->word.sym)
-            for (int a = 0; a < f->refs_[j].nargs; a++) expression(s, i);
+          if (f->refinements[j].sym == r->word.sym)
+            for (int a = 0; a < f->refinements[j].nargs; a++) expression(s, i);
       }
     }
     while (i < s->len && s->cells[i].type == T_REFINEMENT) {
       int found = -1;
       for (int j = 0; j < f->nrefs; j++)
-        if (f->refs_[j].sym == s->cells[i].word.sym) found = j;
+        if (f->refinements[j].sym == s->cells[i].word.sym) found = j;
       if (found < 0) break;
       i++;
-      for (int a = 0; a < f->refs_[found].nargs; a++) {
-        if (f->ref_args[f->refs_[found].first_arg + a].kind == P_NORMAL) expression(s, i);
+      for (int a = 0; a < f->refinements[found].nargs; a++) {
+        if (f->ref_args[f->refinements[found].first_arg + a].kind == P_NORMAL) expression(s, i);
         else if (i < s->len) i++;
       }
     }

@@ -243,10 +243,10 @@ struct Driver {
     for (int r = 0; r < f->nrefs; r++) {
       if (!given[r]) continue;
       add(" /");
-      add(symbol_text(f->refs_[r].sym));
-      for (int a = 0; a < f->refs_[r].nargs; a++) {
+      add(symbol_text(f->refinements[r].sym));
+      for (int a = 0; a < f->refinements[r].nargs; a++) {
         add(" (");
-        add(label(picks[f->refs_[r].slot + 1 + a]));
+        add(label(picks[f->refinements[r].slot + 1 + a]));
         add(")");
       }
     }
@@ -266,10 +266,10 @@ struct Driver {
     }
     for (int r = 0; r < f->nrefs; r++) {
       given[r] = below(3) == 0;
-      int s = f->refs_[r].slot;
+      int s = f->refinements[r].slot;
       if (given[r]) set_logic(&slots[s], true);
       else
-        for (int a = 0; a <= f->refs_[r].nargs; a++) set_none(&slots[s + a]);
+        for (int a = 0; a <= f->refinements[r].nargs; a++) set_none(&slots[s + a]);
     }
     describe(c, picks, given, seed);
     Value out;

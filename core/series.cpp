@@ -30,6 +30,29 @@ static void terminate(Series* s) {
   if (s->kind == K_TEXT) s->bytes[s->len] = 0;
 }
 
+Series* series_over_bytes(int kind, void* data, int32_t len, int32_t capacity) {
+  gc_stress_tick();
+  Series* s = (Series*)GC_MALLOC(sizeof(Series));
+  s->kind = kind;
+  s->len = len;
+  s->cap = capacity;
+  s->loaded = 0;
+  s->data = data;
+  terminate(s);
+  return s;
+}
+
+void series_set_kind(Series* s, int kind) {
+  if (s->kind == kind || s->kind == K_CELLS || kind == K_CELLS) return;
+  if (kind == K_TEXT) {
+    void* data = alloc_data(K_TEXT, s->cap);
+    std::memcpy(data, s->data, (size_t)s->len);
+    s->data = data;
+  }
+  s->kind = kind;
+  terminate(s);
+}
+
 void ensure_capacity(Series* s, int32_t needed) {
   if (s->cap >= needed) return;
   int64_t cap = s->cap < 1 ? 1 : s->cap;

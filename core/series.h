@@ -22,6 +22,14 @@ struct Series {
 };
 
 Series* new_series(int kind, int32_t capacity);
+// A byte or text series over a buffer the caller filled, allocated with the
+// collector's atomic allocator: len bytes used of capacity, and for text
+// one byte more for the terminator, which this writes.
+Series* series_over_bytes(int kind, void* data, int32_t len, int32_t capacity);
+// Turns a byte series into a text series or back, in place, so that every
+// value sharing it sees the same bytes; text gains its terminator (in a new
+// buffer when the old one has no room for it).
+void series_set_kind(Series* s, int kind);
 void ensure_capacity(Series* s, int32_t needed);
 void series_append_cell(Series* s, const Value* v);
 void series_append_byte(Series* s, uint8_t b);

@@ -1,8 +1,6 @@
 // to and its per-type natives, as-string/as-binary, and the table of the
 // conversion family. Each target type has its own conversion function in
 // convert_numbers.cpp or convert_series.cpp; this file only dispatches.
-#include <gc.h>
-#include <cstring>
 #include "core/series.h"
 #include "natives/convert.h"
 #include "natives/native.h"
@@ -52,22 +50,12 @@ Value* n_to_type(Value* r, Value* a, int) {
   return r;
 }
 
-// A binary buffer seen as text must end in a NUL like every text buffer, so
-// it is turned into one in place (one spare byte); the binary sharing it
-// sees the same bytes.
-void make_text_buffer(Series* s) {
-  if (s->kind == K_TEXT) return;
-  uint8_t* data = (uint8_t*)GC_MALLOC_ATOMIC((size_t)s->cap + 1);
-  std::memcpy(data, s->bytes, (size_t)s->len);
-  data[s->len] = 0;
-  s->bytes = data;
-  s->kind = K_TEXT;
-}
-
 Value* n_as_string(Value* r, Value* a, int) {
   Value v = a[0];
   if (v.type != T_BINARY) return ret_value(r, &v);
-  make_text_buffer(v.ser);
+  // A binary buffer seen as text must end in a NUL like every text
+  // buffer; the binary sharing it sees the same bytes.
+  series_set_kind(v.ser, K_TEXT);
   set_series(r, T_STRING, v.ser, 0);
   return r;
 }

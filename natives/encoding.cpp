@@ -183,14 +183,8 @@ Value* n_decompress(Value* r, Value* a, int) {
     if (!out.data) return ret_none(r);
     out.capacity = out.size + 1;
   }
-  out.data[out.size] = 0;
-  Series* s = (Series*)GC_MALLOC(sizeof(Series));
-  s->kind = K_TEXT;
-  s->len = (int32_t)out.size;
-  s->cap = (int32_t)std::min(out.capacity - 1, (size_t)INT32_MAX - 1);
-  s->loaded = 0;
-  s->bytes = out.data;
-  set_series(r, T_STRING, s);
+  const int32_t capacity = (int32_t)std::min(out.capacity - 1, (size_t)INT32_MAX - 1);
+  set_series(r, T_STRING, series_over_bytes(K_TEXT, out.data, (int32_t)out.size, capacity));
   return r;
 }
 

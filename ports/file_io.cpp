@@ -71,8 +71,7 @@ Series* read_file_range(int fd, int64_t offset, size_t size) {
   Series* s = new_byte_buffer(K_TEXT, size);
   int64_t got = size ? read_at(fd, s->bytes, size, offset) : 0;
   if (got < 0) return nullptr;
-  s->len = (int32_t)got;
-  s->bytes[got] = 0;
+  series_set_len(s, (int32_t)got);
   return s;
 }
 

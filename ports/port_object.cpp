@@ -170,13 +170,9 @@ static void* byte_buffer_memory(size_t n) {
 }
 
 Series* new_byte_buffer(int kind, size_t n) {
-  Series* s = new_series(kind, 1);
-  s->data = byte_buffer_memory(n);
-  if (!s->data) raise_error("out-of-memory");
-  s->cap = (int32_t)(n ? n : 1);
-  s->len = (int32_t)n;
-  s->bytes[n] = 0;
-  return s;
+  void* data = byte_buffer_memory(n);
+  if (!data) raise_error("out-of-memory");
+  return series_over_bytes(kind, data, (int32_t)n, (int32_t)n);
 }
 
 void deliver_bytes(Value* out, const uint8_t* data, size_t n, bool lines, bool binary) {
@@ -207,7 +203,7 @@ void deliver_series(Value* out, Series* s, bool lines, bool binary) {
     deliver_bytes(out, s->bytes, (size_t)s->len, true, false);
     return;
   }
-  s->kind = binary ? K_BYTES : K_TEXT;
+  series_set_kind(s, binary ? K_BYTES : K_TEXT);
   set_series(out, binary ? T_BINARY : T_STRING, s);
 }
 

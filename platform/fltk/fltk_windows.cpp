@@ -201,12 +201,29 @@ const PaintOps kFlOps = pixel_paint_ops(op_text);
 
 // A paint context over a rectangle of the window (window coordinates): the
 // layer paints into pixels of our own, which go to the window in one piece.
+// Every paint covers its whole rectangle (a canvas starts from the window's
+// background), so the pixels of finished paints are reused as they are
+// instead of being allocated and cleared for each of the hundreds of
+// canvases a window repaints. A paint may nest inside another (a redraw
+// function can serve the windows), so each takes a buffer of its own.
+std::vector<std::vector<uchar>> g_spare_pixels;
+
+std::vector<uchar> take_pixels(int w, int h) {
+  std::vector<uchar> px;
+  if (!g_spare_pixels.empty()) {
+    px.swap(g_spare_pixels.back());
+    g_spare_pixels.pop_back();
+  }
+  px.resize((size_t)std::max(w, 0) * std::max(h, 0) * 4);
+  return px;
+}
+
 struct FlPaint {
   std::vector<uchar> pixels;
   PixelTarget target;
   PaintContext pc;
   FlPaint(int x, int y, int w, int h)
-      : pixels((size_t)std::max(w, 0) * std::max(h, 0) * 4),
+      : pixels(take_pixels(w, h)),
         target{pixels.data(), x, y, std::max(w, 0), std::max(h, 0)},
         pc(pixel_paint_context(&target, &kFlOps)) {
     pc.ox = x;
@@ -215,6 +232,7 @@ struct FlPaint {
   explicit FlPaint(Fl_Widget* w) : FlPaint(w->x(), w->y(), w->w(), w->h()) {}
   ~FlPaint() {
     if (target.w > 0 && target.h > 0) fl_draw_image(pixels.data(), target.x0, target.y0, target.w, target.h, 4);
+    if (g_spare_pixels.size() < 4) g_spare_pixels.push_back(std::move(pixels));
   }
 };
 

@@ -531,7 +531,14 @@ image-ops: make face-ops [
         look face
     ]
     value: func [face] [face/image]
-    set-value: func [face value] [face/image: either file? :value [load value] [:value]]
+    set-value: func [face value /local loaded] [
+        if file? :value [
+            loaded: attempt [load value]
+            if not image? loaded [raise 'invalid-arg rejoin ["no image in " mold value] none]
+            value: loaded
+        ]
+        face/image: :value
+    ]
 ]
 
 icon-ops: make image-ops [

@@ -281,7 +281,10 @@ ctx-layout: context [
                     decimal! [face/data: value]
                     tuple! [append colors value]
                     block! [append/only blocks value]
-                    file! [face/image: load value]
+                    file! [
+                        face/image: attempt [load value]
+                        if not image? face/image [bad rejoin ["no image in " mold value] pos]
+                    ]
                     image! [face/image: value]
                     char! [face/keycode: value]
                     logic! [face/data: value]

@@ -18,6 +18,8 @@ problems: func ["What is wrong with the form, as a block of texts" /local years]
     ]
 ]
 
+sure: false
+
 submit: func [/local found] [
     found: problems
     either tail? found [
@@ -41,8 +43,18 @@ rude layout [
     message: text 300x20 "All fields are needed." font-color gray return
     btn-enter "Submit" [submit]
     button "Clear" [
-        foreach f reduce [name email age] [set-face f ""]
-        set-face news false
-        set-face message "All fields are needed."
+        sure: false
+        pop-up/title [
+            text "Clear every field?"
+            across
+            button "Yes" [sure: true  unview]
+            button "No" [unview]
+        ] "Clear"
+        print ["cleared:" sure]
+        if sure [
+            foreach f reduce [name email age] [set-face f ""]
+            set-face news false
+            set-face message "All fields are needed."
+        ]
     ]
 ]

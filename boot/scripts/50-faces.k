@@ -112,15 +112,17 @@ ctx-rude: context [
     ]
 
     window-detect: func [
-        "The detect of window faces: keys go to a drawn focal face, Escape closes a drop-down list"
+        "The detect of window faces: Escape closes a drop-down list, a pop-up's pop-detect sees every event, keys go to a drawn focal face"
         [transparent]
-        window event /local focal engage
+        window event /local focal engage pop
     ] [
-        if event/type <> 'key [return event]
-        if all [object? ctx-styles/popup  event/key = #"^["] [
+        if all [event/type = 'key  object? ctx-styles/popup  event/key = #"^["] [
             ctx-styles/close-popup
             return none
         ]
+        pop: field field window 'feel 'pop-detect
+        if all [any-function? :pop  not object? pop window event] [return none]
+        if event/type <> 'key [return event]
         focal: system/rude/focal-face
         if not all [object? focal  same? window window-of focal  not native-edit? focal] [return event]
         engage: field field focal 'feel 'engage
@@ -131,6 +133,17 @@ ctx-rude: context [
     ]
 
     ops-of: func [face] [any [field face 'ops  face-ops]]
+
+    pop-escape: func [
+        "The pop-detect pop-up gives its window: Escape closes it; every other event goes on"
+        [transparent]
+        window event
+    ] [
+        if any [event/type <> 'key  event/key <> #"^["] [return event]
+        unview/only window
+        native-show screen-face
+        none
+    ]
 
     drawn-call: false       ; true while a drawn style runs an action
 
@@ -308,5 +321,25 @@ rude: func [
     face/parent-face: none
     show face
     if not no-wait [do-events]
+    face
+]
+
+pop-up: func [
+    "Shows a window face (or the layout of a block) above the others and serves every window until it is closed; Escape closes it"
+    [transparent]
+    face [object! block!]
+    /offset where [pair!] "Its position on the screen"
+    /title text [string!] "Its title"
+] [
+    if block? face [face: layout face]
+    if offset [face/offset: where]
+    if title [face/text: text]
+    ; A window whose feel has a pop-detect is what wait [] serves until it
+    ; leaves the screen.
+    if none? ctx-rude/field face/feel 'pop-detect [
+        face/feel: make any [face/feel feel] [pop-detect: :ctx-rude/pop-escape]
+    ]
+    rude/no-wait face
+    wait []
     face
 ]

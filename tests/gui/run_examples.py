@@ -114,6 +114,14 @@ def case_form(c):
     settle()
     shot = Shot(c, wid)
     assert shot.count((10, 171, 310, 191), (34, 100, 34)) > 20, "no welcome in green"
+    # Clear asks first, in a pop-up: No keeps the form, Yes clears it.
+    for answer, x in (("false", 114), ("true", 42)):
+        c.click(wid, 114, 211)
+        c.click(c.window("KELVO - Clear"), x, 48)
+        k.expect("cleared: " + answer)
+    settle()
+    shot = Shot(c, wid)
+    assert shot.count((113, 46, 308, 65), (255, 255, 255), 0) == 195 * 19, "the name field was not cleared"
     c.close_box(wid)
     assert k.finish() == 0
 

@@ -9,6 +9,7 @@
 #include "boot/console.h"
 #include "core/collector.h"
 #include "core/error.h"
+#include "core/memory.h"
 #include "core/stack_depth.h"
 
 int main(int argc, char** argv) {
@@ -33,8 +34,12 @@ int main(int argc, char** argv) {
   char base;
   set_stack_limit(&base, stack - (stack / 8 > (2u << 20) ? (2u << 20) : stack / 8) - (512u << 10));
   try {
-    boot_interpreter();
-    return run_command_line(argc, argv);
+    int status = 0;
+    with_memory_errors([&] {
+      boot_interpreter();
+      status = run_command_line(argc, argv);
+    });
+    return status;
   } catch (KelvoError& e) {
     report_script_error(e);
     return 1;

@@ -3,6 +3,7 @@
 #include <gc.h>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 int g_gc_stress = 0;
 
@@ -10,10 +11,14 @@ namespace {
 // The collector warns on standard error each time it hands out several very
 // large blocks; for file contents and images that is the expected pattern,
 // not a leak, and the warning would end up in the program's own output.
+// Its warnings about memory running out are dropped too: the allocation
+// that failed reports it as the out-of-memory error, which a script can
+// catch, so the text would only be noise beside it.
 GC_warn_proc g_previous_warn_proc;
 
 void filter_gc_warning(char* msg, GC_word arg) {
-  if (std::strstr(msg, "very large block")) return;
+  for (const char* expected : {"very large block", "Out of Memory", "Failed to expand heap"})
+    if (std::strstr(msg, expected)) return;
   if (g_previous_warn_proc) g_previous_warn_proc(msg, arg);
 }
 }  // namespace

@@ -3,9 +3,9 @@
 // entry; larger ones keep an open-addressing index from folded symbol to the
 // newest entry, so lookups in the root context are constant time.
 #include "core/context.h"
-#include <gc.h>
 #include <cstring>
 #include <string_view>
+#include "core/memory.h"
 #include "core/collector.h"
 #include "core/symbols.h"
 
@@ -18,13 +18,13 @@ static const int32_t kIndexThreshold = 12;
 Context* new_context(Context* parent, int32_t capacity) {
   if (capacity < 4) capacity = 4;
   gc_stress_tick();
-  Context* c = (Context*)GC_MALLOC(sizeof(Context));
+  Context* c = (Context*)gc_alloc(sizeof(Context));
   c->count = 0;
   c->cap = capacity;
   c->stamp = 0;
-  c->syms = (int32_t*)GC_MALLOC_ATOMIC(sizeof(int32_t) * capacity);
-  c->folds = (int32_t*)GC_MALLOC_ATOMIC(sizeof(int32_t) * capacity);
-  c->vals = (Value*)GC_MALLOC(sizeof(Value) * capacity);
+  c->syms = (int32_t*)gc_alloc_atomic(sizeof(int32_t) * capacity);
+  c->folds = (int32_t*)gc_alloc_atomic(sizeof(int32_t) * capacity);
+  c->vals = (Value*)gc_alloc(sizeof(Value) * capacity);
   c->parent = parent;
   c->index = nullptr;
   c->index_cap = 0;
@@ -47,7 +47,7 @@ static void index_put(Context* c, int32_t fold, int32_t entry) {
 static void rebuild_index(Context* c) {
   int32_t cap = 32;
   while (cap < c->count * 2 + 2) cap *= 2;
-  c->index = (int32_t*)GC_MALLOC_ATOMIC(sizeof(int32_t) * cap);
+  c->index = (int32_t*)gc_alloc_atomic(sizeof(int32_t) * cap);
   std::memset(c->index, 0, sizeof(int32_t) * cap);
   c->index_cap = cap;
   for (int32_t i = 0; i < c->count; i++) index_put(c, c->folds[i], i);
@@ -56,9 +56,9 @@ static void rebuild_index(Context* c) {
 int32_t context_add(Context* c, int32_t sym, const Value* v) {
   if (c->count == c->cap) {
     int32_t cap = c->cap * 2;
-    int32_t* syms = (int32_t*)GC_MALLOC_ATOMIC(sizeof(int32_t) * cap);
-    int32_t* folds = (int32_t*)GC_MALLOC_ATOMIC(sizeof(int32_t) * cap);
-    Value* vals = (Value*)GC_MALLOC(sizeof(Value) * cap);
+    int32_t* syms = (int32_t*)gc_alloc_atomic(sizeof(int32_t) * cap);
+    int32_t* folds = (int32_t*)gc_alloc_atomic(sizeof(int32_t) * cap);
+    Value* vals = (Value*)gc_alloc(sizeof(Value) * cap);
     std::memcpy(syms, c->syms, sizeof(int32_t) * c->count);
     std::memcpy(folds, c->folds, sizeof(int32_t) * c->count);
     std::memcpy(vals, c->vals, sizeof(Value) * c->count);

@@ -1,16 +1,16 @@
 // Raising errors and turning a caught error into an error! value.
 #include "core/error.h"
-#include <gc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include "core/memory.h"
 #include "core/series.h"
 #include "core/trace.h"
 
 const char* gc_strndup(const char* text, size_t n) {
-  char* p = (char*)GC_MALLOC_ATOMIC(n + 1);
+  char* p = (char*)gc_alloc_atomic(n + 1);
   std::memcpy(p, text, n);
   p[n] = 0;
   return p;
@@ -34,6 +34,10 @@ const char* text_of(const std::optional<std::string>& text) { return text ? text
 }
 
 void raise_error(const char* id, const char* arg1, const char* arg2) { raise(id, arg1, arg2, nullptr); }
+
+// The id is short enough for the string to hold it without allocating,
+// so this error can be raised when no memory is left.
+void raise_out_of_memory() { raise("out-of-memory", nullptr, nullptr, nullptr); }
 
 void raise_expect_arg(const char* native, const char* arg, const char* types) {
   raise("expect-arg", native, arg, types);
@@ -62,7 +66,7 @@ const Category kCategories[] = {
 }
 
 void make_error_value(Value* out, const KelvoError& error, Series* near) {
-  ErrorRec* e = (ErrorRec*)GC_MALLOC(sizeof(ErrorRec));
+  ErrorRec* e = (ErrorRec*)gc_alloc(sizeof(ErrorRec));
   // Collector copies of the texts, which the error value keeps.
   auto keep = [](const std::optional<std::string>& text) { return text ? gc_strdup(text->c_str()) : nullptr; };
   const char* arg1 = keep(error.arg1);

@@ -2,20 +2,29 @@
 // Pixel buffers hold no references, so they come from the atomic heap and
 // are never scanned by the collector.
 #include "core/image.h"
-#include <gc.h>
+#include "core/memory.h"
 #include <cstring>
 
-ImageBuf* image_alloc(int32_t w, int32_t h) {
-  if (w < 1 || h < 1) return nullptr;
-  uint64_t bytes = (uint64_t)w * (uint64_t)h * 4;
-  if (bytes > kMaxImageBytes) return nullptr;
-  ImageBuf* img = (ImageBuf*)GC_MALLOC(sizeof(ImageBuf));
+static bool size_allowed(int32_t w, int32_t h) {
+  return w >= 1 && h >= 1 && (uint64_t)w * (uint64_t)h * 4 <= kMaxImageBytes;
+}
+
+ImageBuf* image_try_alloc(int32_t w, int32_t h) {
+  if (!size_allowed(w, h)) return nullptr;
+  size_t bytes = (size_t)w * (size_t)h * 4;
+  ImageBuf* img = (ImageBuf*)gc_try_alloc(sizeof(ImageBuf));
   if (!img) return nullptr;
   img->w = w;
   img->h = h;
-  img->px = (uint8_t*)GC_MALLOC_ATOMIC((size_t)bytes);
+  img->px = (uint8_t*)gc_try_alloc_atomic(bytes);
   if (!img->px) return nullptr;
-  std::memset(img->px, 0, (size_t)bytes);
+  std::memset(img->px, 0, bytes);
+  return img;
+}
+
+ImageBuf* image_alloc(int32_t w, int32_t h) {
+  ImageBuf* img = image_try_alloc(w, h);
+  if (!img && size_allowed(w, h)) raise_out_of_memory();
   return img;
 }
 

@@ -21,9 +21,12 @@ void set_image(Value* v, ImageBuf* img, int32_t pos = 0);
 // fail instead of exhausting memory.
 constexpr uint64_t kMaxImageBytes = 1ull << 30;
 
-// A zero-filled image of exactly w x h, or null when a size is below 1,
-// too large, or memory fails.
+// A zero-filled image of exactly w x h, or null when a size is below 1 or
+// too large; out-of-memory is raised when the size is allowed but memory
+// fails. The try form gives null then too, for decoders whose failure
+// result is none.
 ImageBuf* image_alloc(int32_t w, int32_t h);
+ImageBuf* image_try_alloc(int32_t w, int32_t h);
 // An image holding a copy of w * h * 4 bytes already in image order
 // (red, green, blue, transparency), or null as for image_alloc.
 ImageBuf* image_from_pixels(int32_t w, int32_t h, const uint8_t* px);

@@ -1,22 +1,22 @@
 // Series buffers: allocation, growth by doubling, insertion and removal.
 // Cell buffers are scanned by the collector; byte buffers are atomic.
 #include "core/series.h"
+#include "core/memory.h"
 #include "core/collector.h"
-#include <gc.h>
 #include <algorithm>
 #include <cstring>
 
 static size_t elem_size(const Series* s) { return s->kind == K_CELLS ? sizeof(Value) : 1; }
 
 static void* alloc_data(int kind, int32_t cap) {
-  if (kind == K_CELLS) return GC_MALLOC((size_t)cap * sizeof(Value));
-  return GC_MALLOC_ATOMIC((size_t)cap + (kind == K_TEXT ? 1 : 0));
+  if (kind == K_CELLS) return gc_alloc((size_t)cap * sizeof(Value));
+  return gc_alloc_atomic((size_t)cap + (kind == K_TEXT ? 1 : 0));
 }
 
 Series* new_series(int kind, int32_t capacity) {
   if (capacity <= 0) capacity = 1;
   gc_stress_tick();
-  Series* s = (Series*)GC_MALLOC(sizeof(Series));
+  Series* s = (Series*)gc_alloc(sizeof(Series));
   s->kind = kind;
   s->len = 0;
   s->cap = capacity;
@@ -32,7 +32,7 @@ static void terminate(Series* s) {
 
 Series* series_over_bytes(int kind, void* data, int32_t len, int32_t capacity) {
   gc_stress_tick();
-  Series* s = (Series*)GC_MALLOC(sizeof(Series));
+  Series* s = (Series*)gc_alloc(sizeof(Series));
   s->kind = kind;
   s->len = len;
   s->cap = capacity;

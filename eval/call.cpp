@@ -6,6 +6,7 @@
 #include "core/hooks.h"
 #include "core/context.h"
 #include "core/error.h"
+#include "core/memory.h"
 #include "core/series.h"
 #include "core/stack_depth.h"
 #include "core/symbols.h"
@@ -185,7 +186,8 @@ void call_native(Value* out, Func* f, Value* slots, int count) {
   g_current_native = f;
   struct Restore { Func* s; ~Restore() { g_current_native = s; } } restore{saved};
   set_none(out);
-  f->row->fn(out, slots, count);
+  NativeFn fn = f->row->fn;
+  with_memory_errors([&] { fn(out, slots, count); });
 }
 
 void call_function(Value* out, Func* f, Value* slots, int count) {

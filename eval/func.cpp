@@ -1,8 +1,8 @@
 // Function records: reading specs, making user functions and natives, and
 // binding a function body to its context.
 #include "eval/func.h"
-#include <gc.h>
 #include <cstring>
+#include "core/memory.h"
 #include "core/context.h"
 #include "core/series.h"
 #include "core/stack_depth.h"
@@ -62,10 +62,10 @@ void read_spec(Func* f, const Value* spec) {
   f->nrefs = (int16_t)nr;
   f->nref_args = (int16_t)nra;
   f->nlocals = (int16_t)nl;
-  f->args = (Param*)GC_MALLOC_ATOMIC(sizeof(Param) * (na ? na : 1));
-  f->refinements = (Refinement*)GC_MALLOC_ATOMIC(sizeof(Refinement) * (nr ? nr : 1));
-  f->ref_args = (Param*)GC_MALLOC_ATOMIC(sizeof(Param) * (nra ? nra : 1));
-  f->locals = (int32_t*)GC_MALLOC_ATOMIC(sizeof(int32_t) * (nl ? nl : 1));
+  f->args = (Param*)gc_alloc_atomic(sizeof(Param) * (na ? na : 1));
+  f->refinements = (Refinement*)gc_alloc_atomic(sizeof(Refinement) * (nr ? nr : 1));
+  f->ref_args = (Param*)gc_alloc_atomic(sizeof(Param) * (nra ? nra : 1));
+  f->locals = (int32_t*)gc_alloc_atomic(sizeof(int32_t) * (nl ? nl : 1));
   std::memcpy(f->args, args, sizeof(Param) * na);
   std::memcpy(f->ref_args, ref_args, sizeof(Param) * nra);
   std::memcpy(f->locals, locals, sizeof(int32_t) * nl);
@@ -79,7 +79,7 @@ void read_spec(Func* f, const Value* spec) {
 }
 
 static Func* new_func() {
-  Func* f = (Func*)GC_MALLOC(sizeof(Func));
+  Func* f = (Func*)gc_alloc(sizeof(Func));
   std::memset(f, 0, sizeof(Func));
   f->name = -1;
   return f;
@@ -175,7 +175,7 @@ Func* make_native_record(const Value* spec, const NativeRow* row) {
 }
 
 Func* copy_func(const Func* f) {
-  Func* c = (Func*)GC_MALLOC(sizeof(Func));
+  Func* c = (Func*)gc_alloc(sizeof(Func));
   std::memcpy(c, f, sizeof(Func));
   return c;
 }

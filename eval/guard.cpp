@@ -2,6 +2,7 @@
 // exceptions, with the current context put back however the code ends.
 #include "eval/guard.h"
 #include "core/context.h"
+#include "core/memory.h"
 #include "eval/eval.h"
 
 namespace {
@@ -29,7 +30,7 @@ GuardEnd eval_guarded(Value* out, const Value* code, uint8_t stops, KelvoError* 
   CatchDepth depth((stops & STOP_THROWS) != 0);
   Value copy = *code;
   try {
-    run(out, &copy, args, nargs);
+    with_memory_errors([&] { run(out, &copy, args, nargs); });
     return ENDED_NORMALLY;
   } catch (KelvoError& e) {
     if (!(stops & STOP_ERRORS)) throw;

@@ -106,7 +106,7 @@ static bool size_allowed(int64_t w, int64_t h) {
 // stb_image's pixels become ours: alpha turns into transparency, and a fully
 // transparent pixel loses its colour so equal-looking pixels compare equal.
 static ImageBuf* from_rgba(const uint8_t* rgba, int w, int h) {
-  ImageBuf* img = image_alloc(w, h);
+  ImageBuf* img = image_try_alloc(w, h);
   if (!img) return nullptr;
   size_t n = (size_t)w * h;
   uint8_t* o = img->px;
@@ -144,7 +144,7 @@ ImageBuf* decode_image_buf(const uint8_t* data, size_t len) {
   if (hw < 1) hw = 1;
   if (hh < 1) hh = 1;
   if (!size_allowed(hw, hh)) return nullptr;
-  return image_alloc((int32_t)hw, (int32_t)hh);
+  return image_try_alloc((int32_t)hw, (int32_t)hh);
 }
 
 bool decode_image(const uint8_t* data, size_t len, Value* out) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <strings.h>
-#include <gc.h>
 #include "codec/base_encoding.h"
 #include "codec/crc.h"
 #include "codec/deflate.h"
@@ -18,6 +17,7 @@
 #include "codec/sha1.h"
 #include "codec/text_hash.h"
 #include "core/error.h"
+#include "core/memory.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "natives/native.h"
@@ -150,7 +150,7 @@ Value* n_compress(Value* r, Value* a, int) {
 // result string's buffer, so large outputs are never copied. Text buffers
 // are atomic: the collector does not scan them.
 void* gc_resize(void* data, size_t used, size_t capacity) {
-  void* p = GC_MALLOC_ATOMIC(capacity);
+  void* p = gc_try_alloc_atomic(capacity);
   if (p && used) std::memcpy(p, data, used);
   return p;
 }

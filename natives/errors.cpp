@@ -1,8 +1,8 @@
 // The guards and the error value natives: try, attempt, catch, throw,
 // disarm, error, and raise, which lets library code report its own errors.
-#include <gc.h>
 #include <cstring>
 #include <string>
+#include "core/memory.h"
 #include "core/context.h"
 #include "core/datatypes.h"
 #include "core/error.h"
@@ -103,7 +103,7 @@ Value* n_disarm(Value* r, Value* a, int) {
 Value* n_error(Value* r, Value* a, int) {
   set_none(r);
   r->type = T_ERROR;
-  ErrorRec* e = (ErrorRec*)GC_malloc(sizeof(ErrorRec));
+  ErrorRec* e = (ErrorRec*)gc_alloc(sizeof(ErrorRec));
   std::memset(e, 0, sizeof *e);
   r->err = e;
   return r;

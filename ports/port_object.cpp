@@ -4,6 +4,7 @@
 #include <gc.h>
 #include <cstring>
 #include <vector>
+#include "core/memory.h"
 #include "core/context.h"
 #include "core/datatypes.h"
 #include "core/series.h"
@@ -161,9 +162,8 @@ std::string_view port_write_bytes(const Value* v, std::string& scratch) {
 // pages, one fault per 2 MiB, made by the read itself. The collector keeps
 // the whole block alive through the pointer into it.
 static void* byte_buffer_memory(size_t n) {
-  if (n < kHugeBufferMin || !GC_get_all_interior_pointers()) return GC_MALLOC_ATOMIC(n + 1);
-  void* block = GC_MALLOC_ATOMIC(n + 1 + kHugePage);
-  if (!block) return nullptr;
+  if (n < kHugeBufferMin || !GC_get_all_interior_pointers()) return gc_alloc_atomic(n + 1);
+  void* block = gc_alloc_atomic(n + 1 + kHugePage);
   uint8_t* data = (uint8_t*)(((uintptr_t)block + kHugePage - 1) & ~(uintptr_t)(kHugePage - 1));
   advise_huge_pages(data, n + 1);
   return data;
@@ -171,7 +171,6 @@ static void* byte_buffer_memory(size_t n) {
 
 Series* new_byte_buffer(int kind, size_t n) {
   void* data = byte_buffer_memory(n);
-  if (!data) raise_error("out-of-memory");
   return series_over_bytes(kind, data, (int32_t)n, (int32_t)n);
 }
 

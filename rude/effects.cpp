@@ -1,7 +1,7 @@
 // The pixel effects. Filters read from a scratch copy so every output pixel
 // sees the original neighbourhood; transparency is never filtered.
 #include "rude/effects.h"
-#include <gc.h>
+#include "core/memory.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -30,8 +30,7 @@ bool effect_rotate(ImageBuf* img, int64_t degrees) {
   int turns = (int)(((n + 45) / 90) % 4);
   for (int t = 0; t < turns; t++) {
     int w = img->w, h = img->h;
-    uint32_t* dst = (uint32_t*)GC_MALLOC_ATOMIC((size_t)w * h * 4);
-    if (!dst) return false;
+    uint32_t* dst = (uint32_t*)gc_alloc_atomic((size_t)w * h * 4);
     const uint32_t* src = (const uint32_t*)img->px;
     // Source (x, y) lands at (h - 1 - y, x) of the h-wide result.
     for (int y = 0; y < h; y++)

@@ -9,6 +9,13 @@
 
 enum SeriesKind : int32_t { K_BYTES = 3, K_TEXT = 5, K_CELLS = 10 };
 
+// The most elements a series is grown to (by insertion, or by reading
+// input whose length is not known beforehand). Positions and counts are
+// 32-bit and often added together; below 2^30 such sums cannot wrap.
+// Cell buffers stop sooner, at 2^31 bytes.
+constexpr int32_t kMaxSeriesLength = (1 << 30) - 1;
+constexpr int64_t kMaxSeriesBytes = (int64_t)1 << 31;
+
 struct Series {
   int32_t kind;
   int32_t len;

@@ -54,26 +54,29 @@ bool read_whole_file(const std::string& path, std::string& out) {
   out.clear();
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  struct Closer { int fd; ~Closer() { close(fd); } } closer{fd};
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return false;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  // A regular file is read at its size; whatever else comes (it grew, or
+  // it is a pipe or device of unknown length) is read on, as far as a
+  // series may grow: input that goes on past that is too long to load.
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    out.resize((size_t)st.st_size);
+    int64_t n = read_at(fd, out.data(), out.size(), -1);
+    if (n < 0) return false;
+    out.resize((size_t)n);
   }
-  // The size is only a hint: pipes and special files report none, and a
-  // file may change while it is read.
-  if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve((size_t)st.st_size);
-  char buf[65536];
-  for (;;) {
-    int64_t n = read_at(fd, buf, sizeof buf, -1);
-    if (n < 0) {
-      close(fd);
-      out.clear();
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, (size_t)n);
+  std::vector<std::string> pieces;
+  bool more = false;
+  size_t room = out.size() < (size_t)kMaxSeriesLength ? kMaxSeriesLength - out.size() : 0;
+  int64_t extra = read_pieces(fd, room, pieces, &more);
+  if (extra < 0) return false;
+  if (more) raise_error("out-of-range");
+  out.reserve(out.size() + (size_t)extra);
+  for (std::string& p : pieces) {
+    out += p;
+    std::string().swap(p);
   }
-  close(fd);
   return true;
 }
 

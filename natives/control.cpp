@@ -272,7 +272,7 @@ Value* forall_step(Value* r, const Value* word, int64_t step, const Value* body)
     if (loop_should_stop()) break;
     cell = lookup_word(word);
     if (!cell || !ok(cell)) break;
-    int64_t p = cell->pos + step;
+    int64_t p = add_sat(cell->pos, step);
     if (p > cell->ser->len) p = cell->ser->len;
     if (p < 0) p = 0;
     cell->pos = (int32_t)p;
@@ -291,7 +291,7 @@ Value* n_forall(Value* r, Value* a, int) {
 Value* n_forskip(Value* r, Value* a, int) {
   Value word = a[0], body = a[2];
   if (!is_any_word(word.type)) raise_expect_arg("forskip", "word", "word!");
-  int64_t step = a[1].type == T_INTEGER ? a[1].i : 1;
+  int64_t step = a[1].type == T_INTEGER ? step_arg(&a[1], "forskip") : 1;
   return forall_step(r, &word, step, &body);
 }
 

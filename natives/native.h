@@ -10,6 +10,7 @@
 #include "core/error.h"
 #include "core/function.h"
 #include "core/series.h"
+#include "core/sizes.h"
 #include "core/symbols.h"
 #include "core/value.h"
 #include "eval/eval.h"
@@ -55,11 +56,6 @@ struct Slots {
   int32_t record_size(int i) const;
 };
 
-// Saturates a 64-bit count or offset into 32 bits.
-inline int32_t clamp_i32(int64_t n) {
-  return n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : (int32_t)n;
-}
-
 // Argument helpers.
 int64_t to_int64(const Value* v);          // integer, decimal (truncated), logic, char; else 0
 // An offset or index argument: integers, truncated decimals, logic as 1/0,
@@ -67,6 +63,9 @@ int64_t to_int64(const Value* v);          // integer, decimal (truncated), logi
 // offset moves to the end instead of somewhere arbitrary.
 int64_t int_arg(const Value* v);
 double to_double(const Value* v);          // integer or decimal; else 0
+// A step or width argument: anything but a number of at least 1 would
+// never advance, so it is an invalid-arg error naming the native.
+int64_t step_arg(const Value* v, const char* native);
 std::string arg_text(const Value* v);      // string-ish from position, word spelling, else form
 
 // Result helpers.

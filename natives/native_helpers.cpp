@@ -30,6 +30,12 @@ double to_double(const Value* v) {
   return 0;
 }
 
+int64_t step_arg(const Value* v, const char* native) {
+  int64_t n = v->type == T_INTEGER || v->type == T_DECIMAL ? int_arg(v) : 0;
+  if (n < 1) raise_error("invalid-arg", native, form_value(v).c_str());
+  return n;
+}
+
 std::string arg_text(const Value* v) {
   if (is_byte_series(v->type)) return std::string(value_bytes(v));
   if (is_any_word(v->type)) return symbol_text(v->word.sym);

@@ -286,12 +286,12 @@ Value* n_replace(Value* r, Value* a, int count) {
   } else {
     bytes = t->type == T_BINARY ? insert_bytes(rep) : insert_text(rep);
   }
-  int32_t n = s->kind == K_CELLS ? (int32_t)cells.size() : (int32_t)bytes.size();
+  size_t n = s->kind == K_CELLS ? cells.size() : bytes.size();
   const void* data = s->kind == K_CELLS ? (const void*)cells.data() : (const void*)bytes.data();
   Value at = *t;
   int64_t start, end;
   while (find_span(&at, p, o, s->len, &start, &end)) {
-    at.pos = splice(s, (int32_t)start, (int32_t)(end - start), data, n);
+    at.pos = splice(s, (int32_t)start, end - start, data, n);
     if (!args.flag(3)) break;
   }
   return ret_value(r, t);

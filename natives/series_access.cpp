@@ -20,9 +20,8 @@ using namespace series_natives;
 namespace {
 
 Value* at_position(Value* r, const Value* s, int64_t pos) {
-  int64_t len = nav_length(s);
   *r = *s;
-  r->pos = (int32_t)(pos < 0 ? 0 : pos > len ? len : pos);
+  r->pos = clamp_position(pos, nav_length(s));
   return r;
 }
 
@@ -30,7 +29,7 @@ Value* at_position(Value* r, const Value* s, int64_t pos) {
 // its top-left corner (0x0), which stand for the pixel y * width + x.
 int64_t offset_of(const Value* arg, const Value* series) {
   if (arg->type == T_PAIR && series->type == T_IMAGE && series->img)
-    return arg->xy.y * (int64_t)series->img->w + arg->xy.x;
+    return add_sat(mul_sat(arg->xy.y, series->img->w), arg->xy.x);
   return int_arg(arg);
 }
 
@@ -54,14 +53,14 @@ Value* n_back(Value* r, Value* a, int) {
 
 Value* n_skip(Value* r, Value* a, int) {
   if (!is_nav_series(a[0].type)) return ret_value(r, &a[0]);
-  return at_position(r, &a[0], (int64_t)a[0].pos + offset_of(&a[1], &a[0]));
+  return at_position(r, &a[0], add_sat(a[0].pos, offset_of(&a[1], &a[0])));
 }
 
 // at counts from the head of the buffer, not from the current position.
 Value* n_at(Value* r, Value* a, int) {
   if (!is_nav_series(a[0].type)) return ret_value(r, &a[0]);
-  int64_t index = a[1].type == T_PAIR ? offset_of(&a[1], &a[0]) + 1 : int_arg(&a[1]);
-  return at_position(r, &a[0], index == INT64_MIN ? 0 : index - 1);
+  int64_t index = a[1].type == T_PAIR ? add_sat(offset_of(&a[1], &a[0]), 1) : int_arg(&a[1]);
+  return at_position(r, &a[0], add_sat(index, -1));
 }
 
 Value* n_index_q(Value* r, Value* a, int) {
@@ -301,6 +300,26 @@ Value* n_poke(Value* r, Value* a, int) {
   }
 }
 
+// extract series width /index pos: every width-th element from index pos
+// (1 without /index; counted from the head like at, and clamped) to the
+// tail, in a new block. A width below 1 would never reach the tail.
+Value* n_extract(Value* r, Value* a, int count) {
+  Slots args{a, count};
+  const Value* v = &a[0];
+  int64_t width = step_arg(args.at(1), "extract");
+  int64_t index = args.flag(2) ? int_arg(args.at(3)) : 1;
+  Value out = make_block(8);
+  if (is_nav_series(v->type)) {
+    int32_t len = nav_length(v);
+    for (int64_t k = clamp_position(add_sat(index, -1), len); k < len; k = add_sat(k, width)) {
+      Value e;
+      buffer_element(&e, v, k);
+      series_append_cell(out.ser, &e);
+    }
+  }
+  return ret_value(r, &out);
+}
+
 const NativeRow rows[] = {
     {"head", "series", n_head},
     {"tail", "series", n_tail},
@@ -326,6 +345,7 @@ const NativeRow rows[] = {
     {"last", "value", n_last},
     {"pick", "value index", n_pick},
     {"poke", "value index new-value", n_poke},
+    {"extract", "series width /index pos", n_extract},
 };
 
 }  // namespace

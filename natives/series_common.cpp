@@ -2,6 +2,7 @@
 // membership test and three-way comparison, and hashes consistent with them.
 #include "natives/series_common.h"
 #include "natives/compare.h"
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include "core/context.h"
@@ -32,36 +33,32 @@ bool part_count(const Value* target, const Value* range, int32_t* count) {
   return true;
 }
 
-// Buffers stop at 2^31 bytes and a length that fits in 31 bits.
 void check_growth(const Series* s, int64_t extra) {
   if (extra <= 0) return;
-  int64_t n = (int64_t)s->len + extra;
-  int64_t bytes = n * (s->kind == K_CELLS ? (int64_t)sizeof(Value) : 1);
-  if (n > (int64_t)INT32_MAX / 2 || bytes > ((int64_t)1 << 31)) raise_error("out-of-range");
+  int64_t n = add_sat(s->len, extra);
+  int64_t bytes = mul_sat(n, s->kind == K_CELLS ? (int64_t)sizeof(Value) : 1);
+  if (n > kMaxSeriesLength || bytes > kMaxSeriesBytes) raise_error("out-of-range");
 }
 
-int32_t splice(Series* s, int32_t pos, int32_t remove, const void* data, int32_t n) {
-  pos = pos < 0 ? 0 : pos > s->len ? s->len : pos;
-  if (remove > s->len - pos) remove = s->len - pos;
-  if (remove < 0) remove = 0;
-  if (n < 0) n = 0;
+int32_t splice(Series* s, int32_t pos, int64_t remove, const void* data, size_t n, int64_t dup) {
+  pos = clamp_position(pos, s->len);
+  remove = std::clamp<int64_t>(remove, 0, s->len - pos);
+  int64_t add = dup > 0 ? mul_sat(size_i64(n), dup) : 0;
+  if (add > remove) check_growth(s, add - remove);
   size_t es = s->kind == K_CELLS ? sizeof(Value) : 1;
   int32_t old_len = s->len;
-  int32_t new_len = old_len - remove + n;
-  if (n > remove) {
-    check_growth(s, n - remove);
-    ensure_capacity(s, new_len);
-  }
+  int32_t new_len = (int32_t)(old_len - remove + add);
+  if (new_len > old_len) ensure_capacity(s, new_len);
   uint8_t* base = s->bytes;
-  if (n != remove)
-    std::memmove(base + (size_t)(pos + n) * es, base + (size_t)(pos + remove) * es, (size_t)(old_len - pos - remove) * es);
-  if (n) std::memcpy(base + (size_t)pos * es, data, (size_t)n * es);
+  if (add != remove)
+    std::memmove(base + (size_t)(pos + add) * es, base + (size_t)(pos + remove) * es, (size_t)(old_len - pos - remove) * es);
+  for (int64_t k = 0; k < add; k += (int64_t)n) std::memcpy(base + (size_t)(pos + k) * es, data, n * es);
   // Cells dropped off the end are cleared so the collector does not keep
   // what they referenced alive.
   if (new_len < old_len && s->kind == K_CELLS) std::memset(s->cells + new_len, 0, (size_t)(old_len - new_len) * es);
   s->len = new_len;
   if (s->kind == K_TEXT) s->bytes[new_len] = 0;
-  return pos + n;
+  return (int32_t)(pos + add);
 }
 
 static bool folded_equal(std::string_view a, std::string_view b) {

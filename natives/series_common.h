@@ -26,9 +26,11 @@ int32_t nav_length(const Value* v);
 // False when the range is of no usable type.
 bool part_count(const Value* target, const Value* range, int32_t* count);
 
-// Replaces up to `remove` elements at pos (clamped to the buffer) by n new
-// elements, moving the tail once; returns the position after them.
-int32_t splice(Series* s, int32_t pos, int32_t remove, const void* data, int32_t n);
+// Replaces up to `remove` elements at pos (clamped to the buffer) by dup
+// copies of n new elements, moving the tail once; returns the position
+// after them. Growth past what a series can hold raises out-of-range
+// before anything changes.
+int32_t splice(Series* s, int32_t pos, int64_t remove, const void* data, size_t n, int64_t dup = 1);
 
 // Raises an error instead of growing a buffer beyond what a length can hold.
 void check_growth(const Series* s, int64_t extra);

@@ -40,25 +40,6 @@ std::vector<Value> cells_of(const Value* v, bool only) {
   return std::vector<Value>(1, *v);
 }
 
-// Inserts dup copies of n elements at pos (clamped) in one move; returns
-// the position just after them.
-int32_t insert_repeated(Series* s, int32_t pos, const void* data, int32_t n, int64_t dup) {
-  pos = std::clamp(pos, 0, s->len);
-  if (n <= 0 || dup <= 0) return pos;
-  if (dup > INT32_MAX) raise_error("out-of-range");
-  check_growth(s, (int64_t)n * dup);
-  size_t es = s->kind == K_CELLS ? sizeof(Value) : 1;
-  if (dup == 1) {
-    series_insert_raw(s, pos, data, n);
-  } else {
-    std::string run;
-    run.reserve((size_t)n * es * (size_t)dup);
-    for (int64_t k = 0; k < dup; k++) run.append((const char*)data, (size_t)n * es);
-    series_insert_raw(s, pos, run.data(), (int32_t)(n * dup));
-  }
-  return pos + (int32_t)(n * dup);
-}
-
 Value* n_insert(Value* r, Value* a, int count) {
   Slots args{a, count};
   const Value* t = &a[0];
@@ -67,13 +48,13 @@ Value* n_insert(Value* r, Value* a, int count) {
   *r = *t;
   if (is_block_target(t->type)) {
     std::vector<Value> cells = cells_of(v, args.flag(4));
-    r->pos = insert_repeated(t->ser, t->pos, cells.data(), (int32_t)cells.size(), dup);
+    r->pos = splice(t->ser, t->pos, 0, cells.data(), cells.size(), dup);
   } else if (is_any_string(t->type)) {
     std::string text = insert_text(v);
-    r->pos = insert_repeated(t->ser, t->pos, text.data(), (int32_t)text.size(), dup);
+    r->pos = splice(t->ser, t->pos, 0, text.data(), text.size(), dup);
   } else if (t->type == T_BINARY) {
     std::string bytes = insert_bytes(v);
-    insert_repeated(t->ser, t->pos, bytes.data(), (int32_t)bytes.size(), dup);
+    splice(t->ser, t->pos, 0, bytes.data(), bytes.size(), dup);
     r->pos = std::clamp(t->pos, 0, t->ser->len);
   } else if (t->type == T_OBJECT && g_hooks.port_insert && g_hooks.port_insert(t, v, r)) {
     return r;
@@ -96,7 +77,7 @@ Value* n_append(Value* r, Value* a, int count) {
   } else if (is_block_target(t->type)) {
     if (v->type == T_BLOCK) {
       std::vector<Value> cells = cells_of(v, false);
-      insert_repeated(t->ser, t->ser->len, cells.data(), (int32_t)cells.size(), 1);
+      splice(t->ser, t->ser->len, 0, cells.data(), cells.size());
     } else {
       check_growth(t->ser, 1);
       series_append_cell(t->ser, v);
@@ -123,21 +104,20 @@ Value* n_change(Value* r, Value* a, int count) {
   if (!is_changeable(t->type)) return r;
   Series* s = t->ser;
   int32_t remove = removal_count(args, t, 2);
-  int32_t pos = std::clamp(t->pos, 0, s->len);
+  int64_t dup = dup_count(args, 5);
+  // Each repetition removes the next `remove` elements and inserts the new
+  // ones, so the whole change is one splice: up to remove x dup elements
+  // out, dup copies in. A count too large for any series is refused before
+  // anything changes, as insert/dup does.
+  int64_t removed = mul_sat(remove, dup);
   if (is_block_target(t->type)) {
     std::vector<Value> cells = cells_of(v, args.flag(4));
-    int64_t dup = dup_count(args, 5);
-    for (int64_t k = 0; k < dup; k++) {
-      if (cells.empty() && (remove == 0 || pos >= s->len)) break;  // nothing left to do
-      pos = splice(s, pos, remove, cells.data(), (int32_t)cells.size());
-    }
-    if (dup == 0) pos = t->pos;
+    r->pos = splice(s, t->pos, removed, cells.data(), cells.size(), dup);
   } else {
-    // Text targets take the formed text once; /dup and /only do not apply.
     std::string bytes = t->type == T_BINARY ? insert_bytes(v) : insert_text(v);
-    pos = splice(s, pos, remove, bytes.data(), (int32_t)bytes.size());
+    r->pos = splice(s, t->pos, removed, bytes.data(), bytes.size(), dup);
   }
-  r->pos = pos;
+  if (dup == 0) r->pos = t->pos;
   return r;
 }
 

@@ -35,7 +35,7 @@ Records records_of(const Value* blk, int32_t from, int32_t size) {
   const Series* s = blk->ser;
   int32_t n = s && from < s->len ? s->len - from : 0;
   r.real = n;
-  r.nrec = (n + size - 1) / size;
+  r.nrec = (int32_t)(((int64_t)n + size - 1) / size);
   if (n % size == 0) {
     r.cells = n ? s->cells + from : nullptr;
   } else {
@@ -45,6 +45,14 @@ Records records_of(const Value* blk, int32_t from, int32_t size) {
   }
   return r;
 }
+
+// A record longer than every block involved holds at most one record per
+// block, padded with none; cutting the size to the longest block keeps
+// every comparison the same (the cut cells are none on both sides) and
+// the padding from outgrowing the data.
+int32_t fitted_record_size(int32_t size, int32_t cells) { return std::max(1, std::min(size, cells)); }
+
+int32_t whole_len(const Value* blk) { return blk->ser ? blk->ser->len : 0; }
 
 // The membership test is asymmetric only in its datatype rule: a datatype
 // value matches every element of its type. The index answers both ways
@@ -176,7 +184,7 @@ Value* set_native(Value* r, Value* a, int count, SetOp op) {
   }
   if (x->type != T_BLOCK || y->type != T_BLOCK) return ret_value(r, x);
   bool cased = args.flag(2);
-  int32_t size = args.record_size(3);
+  int32_t size = fitted_record_size(args.record_size(3), std::max(whole_len(x), whole_len(y)));
   Records r1 = records_of(x, 0, size), r2 = records_of(y, 0, size);
   Value out = make_block(16);
   switch (op) {
@@ -224,8 +232,9 @@ Value* n_unique(Value* r, Value* a, int count) {
   Slots args{a, count};
   const Value* x = &a[0];
   if (x->type != T_BLOCK || !x->ser) return ret_value(r, x);
-  int32_t size = args.record_size(2);
-  Records rs = records_of(x, std::max(0, x->pos), size);
+  int32_t from = std::max(0, x->pos);
+  int32_t size = fitted_record_size(args.record_size(2), x->ser->len - from);
+  Records rs = records_of(x, from, size);
   Value out = make_block(16);
   RecordIndex seen(false, true, size);
   for (int32_t k = 0; k < rs.count(); k++)

@@ -38,3 +38,33 @@ int64_t read_at(int fd, void* dst, size_t n, int64_t offset) {
   }
   return (int64_t)got;
 }
+
+int64_t read_pieces(int fd, size_t limit, std::vector<std::string>& pieces, bool* more) {
+  // Pieces start small, as most input is, and grow to a few MiB.
+  constexpr size_t kLargestPiece = 4u << 20;
+  size_t piece_size = 64u << 10;
+  size_t total = 0;
+  if (more) *more = false;
+  while (total < limit) {
+    size_t want = limit - total < piece_size ? limit - total : piece_size;
+    if (piece_size < kLargestPiece) piece_size *= 2;
+    std::string piece(want, '\0');
+    int64_t got = read_at(fd, piece.data(), want, -1);
+    if (got < 0) return -1;
+    total += (size_t)got;
+    if ((size_t)got < want) {  // the input ended
+      piece.resize((size_t)got);
+      piece.shrink_to_fit();
+      if (got) pieces.push_back(std::move(piece));
+      return (int64_t)total;
+    }
+    pieces.push_back(std::move(piece));
+  }
+  if (more) {
+    char probe;
+    int64_t got = read_at(fd, &probe, 1, -1);
+    if (got < 0) return -1;
+    *more = got > 0;
+  }
+  return (int64_t)total;
+}

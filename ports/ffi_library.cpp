@@ -1,9 +1,9 @@
 // library! values: load/library opens a shared library, free closes it.
 // A freed library's record stays, marked empty, so every copy of the value
 // and every routine made from it sees that it is gone.
-#include <gc.h>
 #include <string>
 #include "core/error.h"
+#include "core/memory.h"
 #include "core/series.h"
 #include "natives/native.h"
 #include "platform/shared_library.h"
@@ -13,7 +13,7 @@ void load_library_value(const Value* name, Value* out) {
   std::string text(value_bytes(name));
   void* handle = open_shared_library(text);
   if (!handle) raise_error("cannot-open", text.c_str());
-  LibraryRec* lib = (LibraryRec*)GC_MALLOC(sizeof(LibraryRec));
+  LibraryRec* lib = (LibraryRec*)gc_alloc(sizeof(LibraryRec));
   lib->handle = handle;
   lib->name = gc_strdup(text.c_str());
   lib->flags = 0;

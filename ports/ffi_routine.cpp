@@ -7,12 +7,12 @@
 // raises invalid-arg with the parameter's type and native code never runs
 // with a value it was not declared to take.
 #include <ffi.h>
-#include <gc.h>
 #include <strings.h>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include "core/error.h"
+#include "core/memory.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "eval/func.h"
@@ -151,7 +151,7 @@ Value* make_routine_value(Value* r, Value* a, int count) {
   void* entry = shared_library_symbol(lr->handle, fname.c_str());
   if (!entry) raise_error("cannot-open", fname.c_str());
 
-  RoutineRec* rr = (RoutineRec*)GC_MALLOC(sizeof(RoutineRec));
+  RoutineRec* rr = (RoutineRec*)gc_alloc(sizeof(RoutineRec));
   rr->lib = lr;
   rr->entry = entry;
   rr->name = gc_strdup(fname.c_str());

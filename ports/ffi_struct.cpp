@@ -1,13 +1,13 @@
 // struct! values: laying out fields from a spec block, reading and writing
 // fields through paths, first/second/third, and molding. The byte image is
 // what routines hand to native code.
-#include <gc.h>
 #include <strings.h>
 #include <cstring>
 #include <string>
 #include <vector>
 #include "core/datatypes.h"
 #include "core/error.h"
+#include "core/memory.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "loader/mold.h"
@@ -226,11 +226,11 @@ StructRec* new_struct(const Value* spec) {
   int32_t nfields = 0;
   for (int32_t i = 0; i < n; i++)
     if (is_field_at(c, i, n)) { nfields++; i++; }
-  StructRec* s = (StructRec*)GC_MALLOC(sizeof(StructRec));
+  StructRec* s = (StructRec*)gc_alloc(sizeof(StructRec));
   s->nfields = nfields;
-  s->fields = (StructField*)GC_MALLOC(sizeof(StructField) * (nfields ? nfields : 1));
-  s->refs = (void**)GC_MALLOC(sizeof(void*) * (nfields ? nfields : 1));
-  s->seen = (void**)GC_MALLOC_ATOMIC(sizeof(void*) * (nfields ? nfields : 1));
+  s->fields = (StructField*)gc_alloc(sizeof(StructField) * (nfields ? nfields : 1));
+  s->refs = (void**)gc_alloc(sizeof(void*) * (nfields ? nfields : 1));
+  s->seen = (void**)gc_alloc_atomic(sizeof(void*) * (nfields ? nfields : 1));
   int64_t offset = 0;
   int32_t k = 0;
   std::vector<SizeMemo> memo;
@@ -254,8 +254,7 @@ StructRec* new_struct(const Value* spec) {
     i++;
   }
   s->length = (int32_t)offset;
-  s->data = (uint8_t*)GC_MALLOC_ATOMIC(s->length ? s->length : 1);
-  if (!s->data) raise_error("out-of-memory");
+  s->data = (uint8_t*)gc_alloc_atomic(s->length ? s->length : 1);
   std::memset(s->data, 0, s->length ? s->length : 1);
   return s;
 }

@@ -5,10 +5,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include "core/error.h"
 #include "core/series.h"
 #include "ports/port.h"
@@ -86,29 +89,33 @@ Series* read_file_series(const std::string& path, int64_t limit) {
   // until their end.
   int64_t want = S_ISREG(st.st_mode) ? (int64_t)st.st_size : 0;
   if (limit >= 0 && want > limit) want = limit;
-  if (want > kMaxSeries) return nullptr;
+  if (want > kMaxSeries) raise_error("out-of-range");
   Series* s = read_file_range(f.fd, 0, (size_t)want);
   if (!s) return nullptr;
   int64_t got = s->len;
   if (want > 0 && lseek(f.fd, got, SEEK_SET) != got) return nullptr;
   if (got < want || (limit >= 0 && got >= limit)) return s;
-  // The file may have grown, or its size was unknown: read on to the end,
-  // growing the series only when more bytes really come.
-  char chunk[65536];
-  for (;;) {
-    size_t room = sizeof chunk;
-    if (limit >= 0 && (int64_t)room > limit - s->len) room = (size_t)(limit - s->len);
-    if (room == 0) break;
-    ssize_t r = read(f.fd, chunk, room);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return nullptr;
-    }
-    if (r == 0) break;
-    if (s->len + r > kMaxSeries) return nullptr;
-    series_append_bytes(s, chunk, (size_t)r);
+  // The file may have grown, or its size was unknown (pipes, devices,
+  // files under /proc): read on to its end, as far as a series may grow.
+  // Input that goes on past that (/dev/zero, a writer that never stops)
+  // cannot be read whole.
+  int64_t room = std::max<int64_t>(0, kMaxSeriesLength - got);
+  bool by_part = limit >= 0 && limit - got <= room;
+  std::vector<std::string> pieces;
+  bool more = false;
+  int64_t extra = read_pieces(f.fd, (size_t)(by_part ? limit - got : room), pieces, by_part ? nullptr : &more);
+  if (extra < 0) return nullptr;
+  if (more) raise_error("out-of-range");
+  if (extra == 0) return s;
+  Series* all = new_byte_buffer(K_TEXT, (size_t)(got + extra));
+  std::memcpy(all->bytes, s->bytes, (size_t)got);
+  size_t at = (size_t)got;
+  for (std::string& p : pieces) {
+    std::memcpy(all->bytes + at, p.data(), p.size());
+    at += p.size();
+    std::string().swap(p);
   }
-  return s;
+  return all;
 }
 
 bool replace_file(const std::string& path, const std::vector<std::string_view>& pieces) {

@@ -187,6 +187,10 @@
     exclude: native ["Values of the first set not in the second" set1 set2 /case /skip size]
     minimum-of: native ["The position of the smallest value" series /skip size /case]
     maximum-of: native ["The position of the largest value" series /skip size /case]
+    extract: native [
+        "Every n-th element of a series"
+        series width [integer!] /index "Start at this position" pos [integer!]
+    ]
 
     ; ---- encodings, dates, strings ----
     checksum: native ["Checksum or digest of data" data /tcp /secure /hash size /method word /key key-value]

@@ -211,21 +211,6 @@ single?: func ["True when the series has exactly one element" series] [
     1 = length? series
 ]
 
-extract: func [
-    "Every n-th element of a series"
-    series width [integer!]
-    /index "Start at this position" pos [integer!]
-    /local out
-] [
-    out: make block! 8
-    series: at series either index [pos] [1]
-    while [not tail? series] [
-        insert/only tail out first series
-        series: skip series width
-    ]
-    out
-]
-
 ; ---- values and types -----------------------------------------------------------
 
 probe: func ["Prints the molded value and returns it" value] [

@@ -1,5 +1,6 @@
 // Collector settings and the stress mode.
 #include "core/collector.h"
+#include "core/stack_depth.h"
 #include <gc.h>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,16 @@ void start_collector_mode() {
   if (stress && *stress && *stress != '0') g_gc_stress = 1;
 }
 
+// A collection scans the whole native stack, so inside a deep recursion
+// (a text nested a hundred thousand levels) every collection is long and
+// their total grows with the square of the depth. The period lengthens by
+// one step per MiB of stack in use, which keeps the total linear while
+// deep recursions still see collections.
 void gc_stress_collect() {
   static unsigned ticks = 0;
-  if (++ticks % 256 == 0) GC_gcollect();
+  char probe;
+  size_t depth = g_stack_base > &probe ? (size_t)(g_stack_base - &probe) : 0;
+  if (++ticks < 256 * (1 + (depth >> 20))) return;
+  ticks = 0;
+  GC_gcollect();
 }

@@ -62,6 +62,7 @@ const Category kCategories[] = {
     {"invalid-arg", "script", 305, nullptr},        {"expect-arg", "script", 303, nullptr},
     {"no-arg", "script", 302, nullptr},             {"out-of-range", "script", 300, nullptr},
     {"no-field", "script", 305, nullptr},           {"cannot-open", "access", 500, nullptr},
+    {"cannot-write", "access", 500, nullptr},
 };
 }
 
@@ -96,7 +97,7 @@ void make_error_value(Value* out, const KelvoError& error, Series* near) {
     put(0, arg1, 4); put(1, arg2, 4); put(2, types, 3);
   } else if (!std::strcmp(id, "invalid-arg")) {
     put(0, arg1, 4);
-  } else if (!std::strcmp(id, "cannot-open")) {
+  } else if (!std::strcmp(id, "cannot-open") || !std::strcmp(id, "cannot-write")) {
     put(0, arg1, 2);
   } else if (!std::strcmp(id, "no-value")) {
     put(0, arg1 ? arg1 : recorded, 4);

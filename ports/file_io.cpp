@@ -44,10 +44,38 @@ mode_t current_umask() {
   return m;
 }
 
+// A file that must be written in place keeps its old contents whole when
+// the disk cannot hold the new ones: the new length is reserved first, and
+// only once that succeeds is the file overwritten from its start and cut
+// to the new length. Devices and pipes are simply written, and so are files
+// whose file system reserves nothing (those under /proc and /sys).
 bool write_in_place(const std::string& path, const std::vector<std::string_view>& pieces) {
-  Fd f(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  Fd f(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   if (f.fd < 0) return false;
-  if (!write_pieces(f.fd, pieces)) return false;
+  struct stat st;
+  if (fstat(f.fd, &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) return write_pieces(f.fd, pieces) && f.close();
+  int64_t total = 0;
+  for (std::string_view p : pieces) total += (int64_t)p.size();
+  if (total > 0 && fallocate(f.fd, 0, 0, (off_t)total) != 0) {
+    int err = errno;
+    if (err == EOPNOTSUPP || err == ENOSYS || err == EINVAL) {
+      [[maybe_unused]] int rc = ftruncate(f.fd, 0);
+      return write_pieces(f.fd, pieces) && f.close();
+    }
+    // A reservation that failed part-way must not leave the file longer.
+    struct stat now;
+    if (fstat(f.fd, &now) == 0 && now.st_size != st.st_size)
+      [[maybe_unused]] int rc = ftruncate(f.fd, st.st_size);
+    errno = err;
+    return false;
+  }
+  int64_t at = 0;
+  for (std::string_view p : pieces) {
+    if (!write_all(f.fd, p.data(), p.size(), at)) return false;
+    at += (int64_t)p.size();
+  }
+  if (ftruncate(f.fd, (off_t)total) != 0) return false;
   return f.close();
 }
 

@@ -22,7 +22,8 @@ Series* read_file_series(const std::string& path, int64_t limit);
 // file beside the target that is renamed over it once every byte is written
 // and closed, so a failure leaves the old contents as they were. Files that
 // cannot be replaced that way (devices, pipes, files with several links, or
-// a directory we may not create files in) are written in place.
+// a directory we may not create files in) are written in place, after the
+// space for the new contents is reserved, so a full disk leaves them whole.
 bool replace_file(const std::string& path, const std::vector<std::string_view>& pieces);
 // Appends the pieces; a failed append is cut back to the old length.
 bool append_file(const std::string& path, const std::vector<std::string_view>& pieces);

@@ -178,9 +178,11 @@ int64_t file_port_read_io(PortSys* sys, Series* buffer, int64_t length) {
   return got;
 }
 
-void file_port_close(const Value* port, PortSys* sys) {
-  if (sys->fd < 0) return;
-  close(sys->fd);
+bool file_port_close(const Value* port, PortSys* sys) {
+  if (sys->fd < 0) return true;
+  // Some file systems (network ones among them) report a failed write only
+  // when the file is closed.
+  bool written = close(sys->fd) == 0 || errno == EINTR;
   sys->fd = -1;
   Value* target = port_field(port, "target");
   if (target && (target->type == T_FILE || target->type == T_STRING)) {
@@ -189,4 +191,5 @@ void file_port_close(const Value* port, PortSys* sys) {
     sys->size = stat(local.c_str(), &st) == 0 ? (int64_t)st.st_size : 0;
   }
   update_size_field(port, sys);
+  return written;
 }

@@ -99,7 +99,8 @@ Value open_file_port(std::string_view name, const OpenFlags& flags);
 void file_port_read(Value* out, PortSys* sys, int64_t part, bool binary, bool lines);
 bool file_port_write(const Value* port, PortSys* sys, std::string_view bytes);
 int64_t file_port_read_io(PortSys* sys, Series* buffer, int64_t length);
-void file_port_close(const Value* port, PortSys* sys);
+// False when closing reported that written data was lost.
+bool file_port_close(const Value* port, PortSys* sys);
 
 // ---- console ports (ports/console_port.cpp) ----------------------------------
 

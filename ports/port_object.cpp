@@ -257,10 +257,14 @@ void port_close(const Value* port, PortSys* sys) {
   if (sys->socket >= 0) socket_close(sys);
   sys->listening = false;
   sys->connected = false;
-  if (sys->kind == PK_FILE) file_port_close(port, sys);
+  bool written = sys->kind != PK_FILE || file_port_close(port, sys);
   sys->closed = true;
   sys->buffer = nullptr;
   Value v;
   set_integer(&v, 1024);
   set_state_field(port, "flags", &v);
+  if (!written) {
+    const Value* target = port_field(port, "target");
+    raise_error("cannot-write", target && is_byte_series(target->type) ? arg_text(target).c_str() : "?");
+  }
 }

@@ -46,6 +46,8 @@ Value* n_save(Value* r, Value* a, int count) {
     mold_into(text, v, false);
     pieces.push_back(text);
   }
-  replace_file(path, pieces);
+  // Nothing written (no room on the disk, no such folder, no right to) is
+  // an error, never the file name as if it had been saved.
+  if (!replace_file(path, pieces)) raise_error("cannot-write", path.c_str());
   return r;
 }

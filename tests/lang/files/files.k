@@ -59,9 +59,12 @@ show "load reads it back" load %s.txt
 show "result is the name" (save s 1) = s
 save s make image! 1x1
 show "an image under another name is molded" read %s.txt
-; a save that cannot write reports nothing and changes nothing
-save %/proc/version "x"
-save in-root "no-dir/x.txt" "x"
+; a save that cannot write is an access error naming the file, and
+; changes nothing
+e: disarm try [save %/proc/version "x"]
+show "save to a file that cannot be written" reduce [e/type e/id e/arg1]
+e: disarm try [save in-root "no-dir/x.txt" "x"]
+show "save into a missing folder" reduce [e/type e/id]
 show "nothing created" exists? %no-dir
 write %s.txt "saved"
 

@@ -1,14 +1,45 @@
 // The value equality test.
 #include "core/equal.h"
 #include <cstring>
+#include <unordered_set>
 #include "core/series.h"
+#include "core/stack_depth.h"
 #include "core/symbols.h"
 
-static bool blocks_equal(const Value* a, const Value* b, bool strict, int depth) {
+namespace {
+
+// The pairs of blocks being compared on the way down. Blocks are compared
+// as deep as they nest; a pair met again inside itself belongs to blocks
+// that hold themselves, and counts as equal there, since nothing below it
+// can differ that has not been compared already. Shallow comparisons, the
+// common case, never touch the set.
+struct OpenPair {
+  const Series* a;
+  const Series* b;
+  int32_t pa, pb;
+  bool operator==(const OpenPair& o) const { return a == o.a && b == o.b && pa == o.pa && pb == o.pb; }
+};
+struct OpenPairHash {
+  size_t operator()(const OpenPair& p) const {
+    return (std::hash<const void*>()(p.a) * 31 + std::hash<const void*>()(p.b)) * 31 + (size_t)p.pa * 7 + (size_t)p.pb;
+  }
+};
+std::unordered_set<OpenPair, OpenPairHash> g_open_pairs;
+constexpr int kTrackFrom = 64;
+
+bool blocks_equal(const Value* a, const Value* b, bool strict, int depth) {
   int32_t na = value_len(a), nb = value_len(b);
   if (na != nb) return false;
   if (a->ser == b->ser && a->pos == b->pos) return true;
-  if (depth > 512) return false;  // cyclic blocks: give up rather than recurse forever
+  check_stack_depth();
+  OpenPair pair{a->ser, b->ser, a->pos, b->pos};
+  bool tracked = depth >= kTrackFrom;
+  if (tracked && !g_open_pairs.insert(pair).second) return true;
+  struct Untrack {
+    bool on;
+    const OpenPair& p;
+    ~Untrack() { if (on) g_open_pairs.erase(p); }
+  } untrack{tracked, pair};
   for (int32_t i = 0; i < na; i++) {
     const Value* x = &a->ser->cells[a->pos + i];
     const Value* y = &b->ser->cells[b->pos + i];
@@ -20,6 +51,8 @@ static bool blocks_equal(const Value* a, const Value* b, bool strict, int depth)
   }
   return true;
 }
+
+}  // namespace
 
 bool values_equal(const Value* a, const Value* b, bool strict) {
   if (a->type != b->type) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "codec/base_encoding.h"
@@ -334,22 +335,25 @@ void mold_error(std::string& out, const Value* v) {
 // Blocks being molded, each with the object-stack depth at which it was
 // entered. A block met again at the same depth holds itself directly and
 // is cut short; met again below an object, it is molded once more so the
-// object stack can name the cycle (make object! [...]).
+// object stack can name the cycle (make object! [...]). The blocks open at
+// once are as many as the nesting is deep, so they are kept in a set: a
+// scan of them at every level would make deep data quadratic to mold.
 struct OpenSeries {
   const Series* s;
   int objects;
+  bool operator==(const OpenSeries& o) const { return s == o.s && objects == o.objects; }
 };
-std::vector<OpenSeries> g_series_stack;
+struct OpenSeriesHash {
+  size_t operator()(const OpenSeries& t) const { return std::hash<const void*>()(t.s) * 31 + (size_t)t.objects; }
+};
+std::unordered_set<OpenSeries, OpenSeriesHash> g_series_open;
 
-bool on_series_stack(const Series* s) {
-  for (const OpenSeries& t : g_series_stack)
-    if (t.s == s && t.objects == g_object_count) return true;
-  return false;
-}
+bool on_series_stack(const Series* s) { return g_series_open.count({s, g_object_count}) != 0; }
 
 struct SeriesGuard {
-  explicit SeriesGuard(const Series* s) { g_series_stack.push_back({s, g_object_count}); }
-  ~SeriesGuard() { g_series_stack.pop_back(); }
+  OpenSeries entry;
+  explicit SeriesGuard(const Series* s) : entry{s, g_object_count} { g_series_open.insert(entry); }
+  ~SeriesGuard() { g_series_open.erase(entry); }
 };
 
 void mold_contents(std::string& out, const Value* v, bool form) {
@@ -642,7 +646,7 @@ void format_decimal(std::string& out, double d) {
 void mold_into(std::string& out, const Value* v, bool form) {
   if (g_mold_level == 0) {
     g_object_count = 0;
-    g_series_stack.clear();
+    g_series_open.clear();
   }
   mold_any(out, v, form);
 }

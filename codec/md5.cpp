@@ -112,6 +112,7 @@ void md5_init(Md5* m) {
 }
 
 void md5_update(Md5* m, const void* data, size_t n) {
+  if (n == 0) return;  // empty data may come as a null pointer, which memcpy must not see
   const uint8_t* p = (const uint8_t*)data;
   m->total += n;
   if (m->fill > 0) {

@@ -137,6 +137,7 @@ void sha1_init(Sha1* s) {
 }
 
 void sha1_update(Sha1* s, const void* data, size_t n) {
+  if (n == 0) return;  // empty data may come as a null pointer, which memcpy must not see
   const uint8_t* p = (const uint8_t*)data;
   s->total += n;
   if (s->fill > 0) {

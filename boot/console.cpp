@@ -9,6 +9,7 @@
 #include <string>
 #include "core/context.h"
 #include "core/error.h"
+#include "core/memory.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "eval/eval.h"
@@ -151,10 +152,16 @@ int console_loop() {
     Value out;
     eval_console(&out, &blk);
     if (out.type != T_NONE && out.type != T_UNSET) {
-      std::string m = mold_value(&out);
-      std::fputs("== ", stdout);
-      std::fwrite(m.data(), 1, m.size(), stdout);
-      std::fputc('\n', stdout);
+      // Molding can run out of memory too; the console goes on.
+      std::string m;
+      try {
+        with_memory_errors([&] { m = mold_for_echo(&out); });
+        std::fputs("== ", stdout);
+        std::fwrite(m.data(), 1, m.size(), stdout);
+        std::fputc('\n', stdout);
+      } catch (KelvoError& e) {
+        report_script_error(e);
+      }
     }
     std::fflush(stdout);
   }

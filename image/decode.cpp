@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_PNG
@@ -98,6 +99,61 @@ static bool jpeg_tables_sane(const uint8_t* d, size_t n) {
   return true;
 }
 
+// A BMP or an uncompressed TGA stores every pixel at a known number of
+// bits, so a header that declares more pixels than the file's data can
+// hold (a few dozen bytes claiming 16384 x 16384) is refused outright:
+// decoding it would build a huge image out of nothing. The last row of a
+// BMP may lack its padding. Compressed formats cannot be judged this way.
+static bool data_can_fill(const uint8_t* d, size_t n) {
+  if (n >= 30 && d[0] == 'B' && d[1] == 'M') {
+    uint64_t offset = le32(d + 10), header = le32(d + 14);
+    int64_t w, h;
+    uint32_t bpp, compression = 0;
+    if (header == 12) {
+      w = le16(d + 18); h = le16(d + 20); bpp = le16(d + 24);
+    } else if (header >= 40 && n >= 34) {
+      w = (int32_t)le32(d + 18); h = (int32_t)le32(d + 22); bpp = le16(d + 28); compression = le32(d + 30);
+    } else {
+      return true;
+    }
+    if (!(compression == 0 || compression == 3 || compression == 6) || bpp == 0 || w <= 0 || h == 0) return true;
+    uint64_t rows = (uint64_t)(h < 0 ? -h : h);
+    uint64_t row = ((uint64_t)bpp * (uint64_t)w + 31) / 32 * 4;
+    uint64_t needed = row * (rows - 1) + ((uint64_t)bpp * (uint64_t)w + 7) / 8;
+    return offset <= n && needed <= n - offset;
+  }
+  if (n >= 18 && (d[2] == 1 || d[2] == 2 || d[2] == 3) && d[1] <= 1) {
+    uint64_t palette = d[1] ? (uint64_t)le16(d + 5) * ((d[7] + 7u) / 8) : 0;
+    uint64_t offset = 18 + (uint64_t)d[0] + palette;
+    uint64_t needed = (uint64_t)le16(d + 12) * le16(d + 14) * ((d[16] + 7u) / 8);
+    return offset <= n && needed <= n - offset;
+  }
+  return true;
+}
+
+// stb_image copies an IDAT chunk into a buffer it allocates only once a
+// chunk brings bytes, so an empty first IDAT chunk is copied to a null
+// pointer. Empty IDAT chunks say nothing; the PNG is handed over without
+// them (out is filled, and true returned, only when there were any).
+static bool png_without_empty_idat(const uint8_t* d, size_t n, std::string& out) {
+  if (n < 8 || d[0] != 137 || std::memcmp(d + 1, "PNG", 3) != 0) return false;
+  bool any = false;
+  size_t kept = 8;
+  for (size_t i = 8; i + 12 <= n;) {
+    uint64_t chunk = 12 + (uint64_t)be32(d + i);
+    if (chunk > n - i) break;
+    if (chunk == 12 && std::memcmp(d + i + 4, "IDAT", 4) == 0) {
+      if (!any) out.assign((const char*)d, i);
+      else out.append((const char*)d + kept, i - kept);
+      any = true;
+      kept = i + 12;
+    }
+    i += (size_t)chunk;
+  }
+  if (any) out.append((const char*)d + kept, n - kept);
+  return any;
+}
+
 static bool size_allowed(int64_t w, int64_t h) {
   return w >= 1 && h >= 1 && (uint64_t)w * (uint64_t)h <= g_decode_pixel_limit &&
          (uint64_t)w * (uint64_t)h * 4 <= kMaxImageBytes;
@@ -130,6 +186,12 @@ static bool safe_for_stb(const uint8_t* data, size_t len) {
 
 ImageBuf* decode_image_buf(const uint8_t* data, size_t len) {
   if (!data || len == 0 || len > 0x7fffffff) return nullptr;
+  if (!data_can_fill(data, len)) return nullptr;
+  std::string cleaned;
+  if (png_without_empty_idat(data, len, cleaned)) {
+    data = (const uint8_t*)cleaned.data();
+    len = cleaned.size();
+  }
   if (safe_for_stb(data, len)) {
     int w = 0, h = 0, comp = 0;
     uint8_t* rgba = stbi_load_from_memory(data, (int)len, &w, &h, &comp, 4);

@@ -267,6 +267,9 @@ void mold_binary(std::string& out, const Value* v) {
   out += "\n}";
 }
 
+// Images with more pixels are molded by their size alone; -1: no limit.
+int64_t g_image_pixel_limit = -1;
+
 void mold_image(std::string& out, const Value* v) {
   const ImageBuf* img = v->img;
   if (!img || !img->px) {
@@ -274,6 +277,10 @@ void mold_image(std::string& out, const Value* v) {
     return;
   }
   int64_t count = (int64_t)img->w * img->h;
+  if (g_image_pixel_limit >= 0 && count > g_image_pixel_limit) {
+    append_fmt(out, "make image! [%dx%d ...]", img->w, img->h);
+    return;
+  }
   append_fmt(out, "make image! [%dx%d #{", img->w, img->h);
   bool any_alpha = false;
   for (int64_t k = 0; k < count; k++) {
@@ -655,6 +662,15 @@ std::string mold_value(const Value* v, bool form) {
   std::string out;
   mold_into(out, v, form);
   return out;
+}
+
+std::string mold_for_echo(const Value* v) {
+  struct Limit {
+    int64_t saved = g_image_pixel_limit;
+    Limit() { g_image_pixel_limit = kEchoImagePixels; }
+    ~Limit() { g_image_pixel_limit = saved; }
+  } limit;
+  return mold_value(v);
 }
 
 Value mold_to_string(const Value* v, bool form) {

@@ -1,12 +1,19 @@
 // Molding and forming: values to text. Mold writes source text that loads
 // back as an equal value; form writes what a user expects to read.
 #pragma once
+#include <cstdint>
 #include <string>
 #include "core/value.h"
 
 void mold_into(std::string& out, const Value* v, bool form);
 std::string mold_value(const Value* v, bool form = false);
 inline std::string form_value(const Value* v) { return mold_value(v, true); }
+// The console's echo: the mold, except that an image of more than
+// kEchoImagePixels pixels, wherever it sits, is written with its size
+// only ("make image! [16384x16384 ...]"), so echoing what a small image
+// file decodes to stays quick. mold itself always writes every pixel.
+constexpr int64_t kEchoImagePixels = 65536;
+std::string mold_for_echo(const Value* v);
 // A new string! holding the mold or form of v.
 Value mold_to_string(const Value* v, bool form);
 // Decimal formatting shared with conversions: "%.15g" with ".0" added when

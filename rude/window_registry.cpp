@@ -1,10 +1,10 @@
 // The window registry and the layer's process-wide state.
 #include "rude/window_registry.h"
-#include <gc.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "core/memory.h"
 #include "rude/headless_windows.h"
 
 RudeState g_rude;
@@ -36,7 +36,7 @@ WindowRecord* find_window_record(Context* face) {
 }
 
 WindowRecord* add_window_record(const Value* face) {
-  WindowRecord* w = (WindowRecord*)GC_MALLOC(sizeof(WindowRecord));
+  WindowRecord* w = (WindowRecord*)gc_alloc(sizeof(WindowRecord));
   w->face = *face;
   w->next = g_rude.registry;
   g_rude.registry = w;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
-#include <gc.h>
+#include "core/memory.h"
 #include "core/context.h"
 #include "core/series.h"
 #include "core/symbols.h"
@@ -169,7 +169,7 @@ void rebuild_controls(WindowRecord* w) {
     for (const Value& child : subs) {
       if (child.type != T_OBJECT) continue;
       set_parent_faces(&child, &w->face, 0);
-      ControlRecord* c = (ControlRecord*)GC_MALLOC(sizeof(ControlRecord));
+      ControlRecord* c = (ControlRecord*)gc_alloc(sizeof(ControlRecord));
       c->face = child;
       c->owner = w;
       c->live = true;

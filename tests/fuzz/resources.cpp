@@ -36,6 +36,7 @@
 #include "eval/guard.h"
 #include "loader/load.h"
 #include "loader/mold.h"
+#include "tests/fuzz/crash_handler.h"
 
 void set_stack_limit(char* base, size_t usable);  // eval/eval.cpp
 
@@ -95,18 +96,6 @@ void report(const char* what) {
 extern "C" void on_crash(int sig) {
   report(sig == SIGALRM ? "hung" : "crashed");
   _exit(128 + sig);
-}
-
-void install_handlers() {
-  static char alt_stack[1 << 16];
-  stack_t ss{};
-  ss.ss_sp = alt_stack;
-  ss.ss_size = sizeof alt_stack;
-  sigaltstack(&ss, nullptr);
-  struct sigaction sa{};
-  sa.sa_handler = on_crash;
-  sa.sa_flags = SA_ONSTACK;
-  for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGALRM}) sigaction(sig, &sa, nullptr);
 }
 
 // A parameter: the datatype names its spec allows (empty: any), whether
@@ -283,7 +272,7 @@ int main(int argc, char** argv) {
   uint64_t seed = argc > 2 ? strtoull(argv[2], nullptr, 10) : std::random_device{}();
   char base;
   set_stack_limit(&base, 4u << 20);
-  install_handlers();
+  install_crash_handler(on_crash);
   // Error traces and printed output of the calls are noise here.
   g_report_fd = dup(2);
   if (!freopen("/dev/null", "r", stdin) || !freopen("/dev/null", "w", stderr)) return 2;

@@ -100,10 +100,20 @@ static bool jpeg_tables_sane(const uint8_t* d, size_t n) {
 }
 
 // A BMP or an uncompressed TGA stores every pixel at a known number of
-// bits, so a header that declares more pixels than the file's data can
+// bits, so a header that declares far more pixels than the file's data can
 // hold (a few dozen bytes claiming 16384 x 16384) is refused outright:
-// decoding it would build a huge image out of nothing. The last row of a
-// BMP may lack its padding. Compressed formats cannot be judged this way.
+// decoding it would build a huge image out of nothing. A file merely cut
+// short still gives a blank image of its header's size, as other truncated
+// images do, while what is missing stays below kMissingAllowed. The last
+// row of a BMP may lack its padding. Compressed formats cannot be judged
+// this way.
+constexpr uint64_t kMissingAllowed = 16u << 20;
+
+static bool fillable(uint64_t needed, uint64_t offset, size_t n) {
+  uint64_t have = offset <= n ? n - offset : 0;
+  return needed <= have + kMissingAllowed;
+}
+
 static bool data_can_fill(const uint8_t* d, size_t n) {
   if (n >= 30 && d[0] == 'B' && d[1] == 'M') {
     uint64_t offset = le32(d + 10), header = le32(d + 14);
@@ -119,14 +129,15 @@ static bool data_can_fill(const uint8_t* d, size_t n) {
     if (!(compression == 0 || compression == 3 || compression == 6) || bpp == 0 || w <= 0 || h == 0) return true;
     uint64_t rows = (uint64_t)(h < 0 ? -h : h);
     uint64_t row = ((uint64_t)bpp * (uint64_t)w + 31) / 32 * 4;
+    if (rows > 1 && row > (UINT64_MAX >> 1) / rows) return false;  // no file holds that much
     uint64_t needed = row * (rows - 1) + ((uint64_t)bpp * (uint64_t)w + 7) / 8;
-    return offset <= n && needed <= n - offset;
+    return fillable(needed, offset, n);
   }
   if (n >= 18 && (d[2] == 1 || d[2] == 2 || d[2] == 3) && d[1] <= 1) {
     uint64_t palette = d[1] ? (uint64_t)le16(d + 5) * ((d[7] + 7u) / 8) : 0;
     uint64_t offset = 18 + (uint64_t)d[0] + palette;
     uint64_t needed = (uint64_t)le16(d + 12) * le16(d + 14) * ((d[16] + 7u) / 8);
-    return offset <= n && needed <= n - offset;
+    return fillable(needed, offset, n);
   }
   return true;
 }

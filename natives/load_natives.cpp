@@ -1,7 +1,6 @@
 // The load native: strings, files, binaries and URLs to values, trying
 // images and sounds before text. Decoders and fetchers of other layers are
 // reached through hooks that those layers provide.
-#include <sys/stat.h>
 #include <string>
 #include "core/hooks.h"
 #include "core/series.h"
@@ -9,6 +8,7 @@
 #include "eval/func.h"
 #include "loader/load.h"
 #include "natives/native.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -45,8 +45,7 @@ Value* n_load(Value* r, Value* a, int count) {
     }
     case T_FILE: {
       std::string path = resolve_script_path(value_bytes(&src));
-      struct stat st;
-      if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      if (is_directory(path)) {
         if (path.empty() || path.back() != '/' || !g_hooks.read_directory_value) raise_error("cannot-open", path.c_str());
         g_hooks.read_directory_value(path, r);
         return r;

@@ -3,12 +3,11 @@
 // language's notation is the local one here, so conversions copy the text
 // and only "." and ".." segments are ever rewritten.
 #include "ports/file_names.h"
-#include <unistd.h>
-#include <cerrno>
 #include <vector>
 #include "core/series.h"
 #include "loader/load.h"
 #include "natives/native.h"
+#include "platform/files.h"
 #include "ports/file_natives.h"
 
 namespace {
@@ -67,15 +66,6 @@ std::string resolve_file_value(const Value* v) {
 std::string normalise_path(std::string_view path) {
   bool absolute = !path.empty() && path[0] == '/';
   return join_segments(clean_segments(path, absolute), absolute, ends_with_slash(path) && path != "/");
-}
-
-std::string working_directory() {
-  std::vector<char> buf(4096);
-  for (;;) {
-    if (getcwd(buf.data(), buf.size())) return std::string(buf.data());
-    if (errno != ERANGE) return "";
-    buf.resize(buf.size() * 2);
-  }
 }
 
 std::string absolute_path(const std::string& local) {

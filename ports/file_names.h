@@ -19,4 +19,3 @@ std::string resolve_file_value(const Value* v);
 std::string normalise_path(std::string_view path);
 // The working directory, "/", and a relative path; absolute paths unchanged.
 std::string absolute_path(const std::string& local);
-std::string working_directory();

@@ -2,20 +2,13 @@
 // natives that test and change the file system. read and write also route
 // ports to the port layer and urls to the protocol clients; this file holds
 // the family's table.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <strings.h>
 #include <vector>
 #include "core/series.h"
 #include "eval/func.h"
 #include "loader/mold.h"
 #include "natives/native.h"
+#include "platform/files.h"
 #include "ports/file_io.h"
 #include "ports/file_names.h"
 #include "ports/file_natives.h"
@@ -24,8 +17,6 @@
 #include "ports/url_clients.h"
 
 namespace {
-
-bool stat_path(const std::string& path, struct stat& st) { return stat(path.c_str(), &st) == 0; }
 
 // The file a read or write names: a file value, or a block or object spec
 // whose scheme is file.
@@ -61,14 +52,11 @@ Value* n_read(Value* r, Value* a, int count) {
   std::string local;
   if (is_port(src) || !destination_path(src, local)) return ret_none(r);
 
-  struct stat st;
-  if (stat_path(local, st) && S_ISDIR(st.st_mode)) {
+  if (is_directory(local)) {
     std::string_view name = src->type == T_FILE ? value_bytes(src) : std::string_view(local);
     if (!names_directory(name)) {
-      char* full = realpath(local.c_str(), nullptr);
-      std::string shown = full ? full : local;
-      std::free(full);
-      raise_error("cannot-open", shown.c_str());
+      std::string shown = real_path(local);
+      raise_error("cannot-open", shown.empty() ? local.c_str() : shown.c_str());
     }
     if (!read_directory_value(local, r)) return ret_none(r);
     return r;
@@ -123,14 +111,13 @@ Value* n_write(Value* r, Value* a, int count) {
 }
 
 Value* n_exists_q(Value* r, Value* a, int) {
-  struct stat st;
-  return ret_logic(r, stat_path(resolve_file_value(&a[0]), st));
+  return ret_logic(r, path_info(resolve_file_value(&a[0])).kind != FileKind::kMissing);
 }
 
 Value* n_size_q(Value* r, Value* a, int) {
-  struct stat st;
-  if (!stat_path(resolve_file_value(&a[0]), st)) return ret_none(r);
-  return ret_int(r, S_ISDIR(st.st_mode) ? 0 : (int64_t)st.st_size);
+  FileInfo info = path_info(resolve_file_value(&a[0]));
+  if (info.kind == FileKind::kMissing) return ret_none(r);
+  return ret_int(r, info.kind == FileKind::kDirectory ? 0 : info.size);
 }
 
 Value* n_dir_q(Value* r, Value* a, int) {
@@ -139,8 +126,7 @@ Value* n_dir_q(Value* r, Value* a, int) {
     bool ftp = url.size() >= 6 && strncasecmp(url.data(), "ftp://", 6) == 0;
     return ret_logic(r, ftp && url_is_dir(&a[0]));
   }
-  struct stat st;
-  return ret_logic(r, stat_path(resolve_file_value(&a[0]), st) && S_ISDIR(st.st_mode));
+  return ret_logic(r, is_directory(resolve_file_value(&a[0])));
 }
 
 Value* n_make_dir(Value* r, Value* a, int count) {
@@ -149,9 +135,9 @@ Value* n_make_dir(Value* r, Value* a, int count) {
   std::string path = resolve_file_value(&a[0]);
   if (refinement(a, count, "deep").on) {
     for (size_t i = 1; i < path.size(); i++)
-      if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0777);
+      if (path[i] == '/') make_directory(path.substr(0, i));
   }
-  mkdir(path.c_str(), 0777);
+  make_directory(path);
   return r;
 }
 
@@ -159,20 +145,13 @@ Value* n_make_dir(Value* r, Value* a, int count) {
 Value* n_rename(Value* r, Value* a, int) {
   *r = a[0];
   if (a[0].type != T_FILE || a[1].type != T_FILE) return r;
-  std::string from = resolve_file_value(&a[0]);
-  std::string to = resolve_file_value(&a[1]);
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return r;
-  if (errno == EINVAL || errno == ENOSYS) {
-    // A file system without the no-replace flag: check first.
-    struct stat st;
-    if (lstat(to.c_str(), &st) != 0 && errno == ENOENT) std::rename(from.c_str(), to.c_str());
-  }
+  rename_no_replace(resolve_file_value(&a[0]), resolve_file_value(&a[1]));
   return r;
 }
 
 Value* n_delete(Value* r, Value* a, int) {
   *r = a[0];
-  if (a[0].type == T_FILE) unlink(resolve_file_value(&a[0]).c_str());
+  if (a[0].type == T_FILE) delete_file(resolve_file_value(&a[0]));
   return r;
 }
 
@@ -202,26 +181,14 @@ const NativeRow rows[] = {
 NATIVE_FAMILY(file_natives_family, rows);
 
 bool read_directory_value(const std::string& path, Value* out) {
-  DIR* d = opendir(path.c_str());
-  if (!d) return false;
-  std::string dir = path;
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  Value blk = make_block(16);
-  while (struct dirent* e = readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
-    // Links and file systems that do not give the type are asked directly.
-    bool is_dir = e->d_type == DT_DIR;
-    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-      struct stat st;
-      is_dir = stat((dir + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    }
-    std::string entry(name);
-    if (is_dir) entry += '/';
-    Value f = make_string(entry, T_FILE);
+  std::vector<DirectoryEntry> entries;
+  if (!list_directory(path, entries)) return false;
+  Value blk = make_block((int32_t)entries.size() + 1);
+  for (DirectoryEntry& e : entries) {
+    if (e.is_directory) e.name += '/';
+    Value f = make_string(e.name, T_FILE);
     series_append_cell(blk.ser, &f);
   }
-  closedir(d);
   *out = blk;
   return true;
 }

@@ -1,0 +1,38 @@
+// The file system by name: what a path names, directories, renames and
+// deletes, the working directory. A thin layer over the system calls, so
+// the ports and the loader deal in paths and answers, not in stat records.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class FileKind : uint8_t { kMissing, kRegular, kDirectory, kOther };
+
+struct FileInfo {
+  FileKind kind = FileKind::kMissing;  // also when the path cannot be looked at
+  int64_t size = 0;
+};
+
+// What the path names, following symbolic links.
+FileInfo path_info(const std::string& path);
+// What an open file descriptor refers to.
+FileInfo descriptor_info(int fd);
+inline bool is_directory(const std::string& path) { return path_info(path).kind == FileKind::kDirectory; }
+
+// The absolute path with every link resolved, or "" when it cannot be.
+std::string real_path(const std::string& path);
+// The process's working directory, or "" when the system cannot give it.
+std::string working_directory();
+
+bool make_directory(const std::string& path);
+// Renames from to to, never replacing a file that already has the new name.
+bool rename_no_replace(const std::string& from, const std::string& to);
+bool delete_file(const std::string& path);
+
+struct DirectoryEntry {
+  std::string name;
+  bool is_directory;  // links count as what they point to
+};
+// The entries of a directory, without "." and ".."; false when it cannot be
+// read.
+bool list_directory(const std::string& path, std::vector<DirectoryEntry>& out);

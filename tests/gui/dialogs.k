@@ -13,5 +13,7 @@ probe request-file/title "Pick none"
 parms: reduce ["Pick more" "Open" to-file get-env "KELVO_PICK_DIR" copy [] ["Texts"] ["*.txt"] true false]
 probe local-request-file parms
 probe copy/part skip parms 2 2
+probe request-file/save/only/title "Save as"
+probe request-file/save/only/title/file "Save draft" %draft.txt
 unview/all
 print "done"

@@ -152,7 +152,8 @@ def case_controls(c):
 
 def case_dialogs(c):
     """alert dismissed with Return; request-file picking a file by name and
-    cancelled; local-request-file rewriting its request block."""
+    cancelled; local-request-file rewriting its request block; save dialogs
+    naming files that do not exist yet, typed or proposed."""
     with tempfile.TemporaryDirectory() as pick:
         open(os.path.join(pick, "picked.txt"), "w").close()
         k = c.start("dialogs.k", KELVO_PICK_DIR=pick + "/")
@@ -161,20 +162,21 @@ def case_dialogs(c):
         c.xdo("mousemove", "--window", box, 10, 10)
         c.xdo("key", "Return")
         k.expect("alert dismissed")
-        for title, keys in (("Pick one", ["type", "dialogs.k"]), ("Pick none", ["key", "Escape"]),
-                            ("Pick more", ["type", "picked.txt"])):
+        typed = lambda name: [["type", name], ["key", "Return"]]
+        # Each dialog: its title, what the user does, what the script prints.
+        for title, actions, said in (
+                ("Pick one", typed("dialogs.k"), ["%" + HERE + "/dialogs.k"]),
+                ("Pick none", [["key", "Escape"]], ["none"]),
+                ("Pick more", typed("picked.txt"), ["true", f"[%{pick}/ [%{pick}/picked.txt]]"]),
+                ("Save as", typed("new-name.txt"), ["%" + HERE + "/new-name.txt"]),
+                ("Save draft", [["key", "Return"]], ["%" + HERE + "/draft.txt"])):
             chooser = c.window(title)
             # The pointer's window has the keyboard: there is no window manager.
             c.xdo("mousemove", "--window", chooser, 100, 100)
-            c.xdo(*keys)
-            if keys[0] == "type":
-                c.xdo("key", "Return")
-            if title == "Pick one":
-                k.expect("%" + HERE + "/dialogs.k")
-            elif title == "Pick none":
-                k.expect("none")
-        k.expect("true")
-        k.expect(f"[%{pick}/ [%{pick}/picked.txt]]")
+            for action in actions:
+                c.xdo(*action)
+            for line in said:
+                k.expect(line)
         k.expect("done")
         assert k.finish() == 0
 

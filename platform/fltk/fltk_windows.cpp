@@ -240,6 +240,7 @@ struct FlPaint {
 
 class RudeCanvas;
 RudeCanvas* canvas_at(Fl_Window* win, int x, int y);
+void paint_uncovered_background(Fl_Window* win);
 
 class RudeWindow : public Fl_Double_Window {
  public:
@@ -252,10 +253,7 @@ class RudeWindow : public Fl_Double_Window {
 
  protected:
   void draw() override {
-    if (damage() & ~FL_DAMAGE_CHILD) {
-      FlPaint p(0, 0, w(), h());
-      guard([&] { g_handlers->paint_background(H(this), &p.pc, w(), h()); });
-    }
+    if (damage() & ~FL_DAMAGE_CHILD) paint_uncovered_background(this);
     draw_children();
   }
   // The children keep their places: the layer lays them out itself.
@@ -350,6 +348,43 @@ class RudeButton : public Fl_Button {
     guard([&] { g_handlers->draw_button(H(this), &p.pc, w(), h(), value() != 0, !active_r()); });
   }
 };
+
+struct Rect {
+  int x1, y1, x2, y2;  // end exclusive
+};
+
+// Adds to out the parts of r outside the rectangle cut.
+void subtract(const Rect& r, const Rect& cut, std::vector<Rect>* out) {
+  if (cut.x1 >= r.x2 || cut.x2 <= r.x1 || cut.y1 >= r.y2 || cut.y2 <= r.y1) {
+    out->push_back(r);
+    return;
+  }
+  int ya = std::max(r.y1, cut.y1), yb = std::min(r.y2, cut.y2);
+  if (r.y1 < cut.y1) out->push_back({r.x1, r.y1, r.x2, cut.y1});
+  if (cut.y2 < r.y2) out->push_back({r.x1, cut.y2, r.x2, r.y2});
+  if (r.x1 < cut.x1) out->push_back({r.x1, ya, cut.x1, yb});
+  if (cut.x2 < r.x2) out->push_back({cut.x2, ya, r.x2, yb});
+}
+
+// The window's background, painted only where no canvas or drawn button
+// lies: those paint every pixel of their own (a canvas starts from the
+// window's background at its place), and a window full of canvases would
+// otherwise paint and send its whole area twice.
+void paint_uncovered_background(Fl_Window* win) {
+  std::vector<Rect> open{{0, 0, win->w(), win->h()}}, next;
+  for (int i = 0; i < win->children() && !open.empty(); i++) {
+    Fl_Widget* c = win->child(i);
+    if (!c->visible() || !(dynamic_cast<RudeCanvas*>(c) || dynamic_cast<RudeButton*>(c))) continue;
+    next.clear();
+    for (const Rect& r : open) subtract(r, {c->x(), c->y(), c->x() + c->w(), c->y() + c->h()}, &next);
+    open.swap(next);
+  }
+  for (const Rect& r : open) {
+    FlPaint p(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
+    p.pc.ox = p.pc.oy = 0;  // window coordinates, cut to the rectangle
+    guard([&] { g_handlers->paint_background(H(win), &p.pc, win->w(), win->h()); });
+  }
+}
 
 void report_focus(Fl_Widget* w) { guard([&] { g_handlers->focused(H(w)); }); }
 

@@ -2,17 +2,13 @@
 // recognition, and the resolution of script-relative file names.
 #include "loader/load.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/context.h"
 #include "core/error.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "loader/scan.h"
 #include "platform/fd_io.h"
+#include "platform/files.h"
 
 // Scanner session bounds (loader/scan.cpp): caches that are only valid
 // while one text is being scanned.
@@ -52,16 +48,16 @@ Value load_text(std::string_view text, Value* header) {
 
 bool read_whole_file(const std::string& path, std::string& out) {
   out.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  OpenFile file(open_file(path, OpenFor::kReading));
+  const int fd = file.fd;
   if (fd < 0) return false;
-  struct Closer { int fd; ~Closer() { close(fd); } } closer{fd};
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  FileInfo info = descriptor_info(fd);
+  if (info.kind == FileKind::kMissing) return false;
   // A regular file is read at its size; whatever else comes (it grew, or
   // it is a pipe or device of unknown length) is read on, as far as a
   // series may grow: input that goes on past that is too long to load.
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    out.resize((size_t)st.st_size);
+  if (info.kind == FileKind::kRegular && info.size > 0) {
+    out.resize((size_t)info.size);
     int64_t n = read_at(fd, out.data(), out.size(), -1);
     if (n < 0) return false;
     out.resize((size_t)n);

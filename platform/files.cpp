@@ -1,5 +1,5 @@
-// The file system by name, over POSIX: stat, realpath, getcwd, mkdir,
-// renameat2, unlink and the directory stream.
+// The file system by name, over POSIX: open, close, stat, realpath,
+// getcwd, mkdir, renameat2, unlink and the directory stream.
 #include "platform/files.h"
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +15,23 @@ static FileInfo info_of(const struct stat& st) {
   info.size = (int64_t)st.st_size;
   return info;
 }
+
+int open_file(const std::string& path, OpenFor how) {
+  int flags = how == OpenFor::kReading ? O_RDONLY : how == OpenFor::kReadingWriting ? O_RDWR : O_RDWR | O_CREAT | O_TRUNC;
+  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd >= 0 && descriptor_info(fd).kind == FileKind::kDirectory) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// On this system a close that is interrupted has still closed the file.
+bool close_file(int fd) { return close(fd) == 0 || errno == EINTR; }
+
+bool seek_file(int fd, int64_t offset) { return lseek(fd, (off_t)offset, SEEK_SET) == (off_t)offset; }
+
+bool set_file_size(int fd, int64_t size) { return ftruncate(fd, (off_t)size) == 0; }
 
 FileInfo path_info(const std::string& path) {
   struct stat st;

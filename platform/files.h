@@ -1,6 +1,7 @@
-// The file system by name: what a path names, directories, renames and
-// deletes, the working directory. A thin layer over the system calls, so
-// the ports and the loader deal in paths and answers, not in stat records.
+// The file system by name: opening files, what a path names, directories,
+// renames and deletes, the working directory. A thin layer over the system
+// calls, so the ports and the loader deal in paths and answers, not in
+// flags and stat records.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,6 +13,38 @@ struct FileInfo {
   FileKind kind = FileKind::kMissing;  // also when the path cannot be looked at
   int64_t size = 0;
 };
+
+enum class OpenFor : uint8_t {
+  kReading,
+  kReadingWriting,  // the file must exist
+  kNewContents,     // read and write, the file created or emptied
+};
+// A descriptor on the file at path, closed on exec; -1 when it cannot be
+// opened or is a directory (which opens for reading, but is not a file).
+int open_file(const std::string& path, OpenFor how);
+// Closes fd; false when the system reports a write that failed only now
+// (full disks, network file systems).
+bool close_file(int fd);
+// Owns a descriptor: closed when it goes out of scope, or by close(),
+// which says whether every write reached the file.
+struct OpenFile {
+  int fd;
+  explicit OpenFile(int f) : fd(f) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (fd >= 0) close_file(fd);
+  }
+  bool close() {
+    int f = fd;
+    fd = -1;
+    return close_file(f);
+  }
+};
+// Moves the file offset of fd, from which reads without an offset go on.
+bool seek_file(int fd, int64_t offset);
+// Cuts (or extends) the file open on fd to size bytes.
+bool set_file_size(int fd, int64_t size);
 
 // What the path names, following symbolic links.
 FileInfo path_info(const std::string& path);

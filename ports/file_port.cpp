@@ -2,13 +2,11 @@
 // modes, the preloaded buffer, positioned reads and writes, read-io, and
 // close. Reads and writes use the descriptor at the port's own position, so
 // nothing is buffered behind the user's back.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
 #include <climits>
 #include "core/series.h"
 #include "natives/native.h"
+#include "platform/fd_io.h"
+#include "platform/files.h"
 #include "ports/file_io.h"
 #include "ports/file_names.h"
 #include "ports/port.h"
@@ -37,19 +35,13 @@ Value open_file_port(std::string_view name, const OpenFlags& f) {
   std::string local = resolve_port_name(name);
   std::string absolute = absolute_path(local);
 
-  struct stat st;
-  bool exists = stat(local.c_str(), &st) == 0;
-  int mode;
-  if (f.is_new || !exists) mode = O_RDWR | O_CREAT | O_TRUNC;
-  else if (f.read && !f.write) mode = O_RDONLY;
-  else mode = O_RDWR;
-  int fd = open(local.c_str(), mode | O_CLOEXEC, 0666);
-  // A directory opens read-only on this system, but it is not a file.
-  if (fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-    close(fd);
-    fd = -1;
-  }
+  bool exists = path_info(local).kind != FileKind::kMissing;
+  OpenFor how = OpenFor::kReadingWriting;
+  if (f.is_new || !exists) how = OpenFor::kNewContents;
+  else if (f.read && !f.write) how = OpenFor::kReading;
+  int fd = open_file(local, how);
   if (fd < 0) raise_error("cannot-open", local.c_str());
+  FileInfo info = descriptor_info(fd);
 
   PortSys* sys;
   Value port = make_port_object(PK_FILE, &sys);
@@ -58,7 +50,7 @@ Value open_file_port(std::string_view name, const OpenFlags& f) {
   sys->lines = f.lines;
   sys->direct = f.seek || f.direct;
   sys->seek = f.seek;
-  sys->size = S_ISREG(st.st_mode) ? (int64_t)st.st_size : 0;
+  sys->size = info.kind == FileKind::kRegular ? info.size : 0;
 
   std::string target = normalise_path(local);
   std::string full = normalise_path(absolute);
@@ -130,8 +122,8 @@ void file_port_read(Value* out, PortSys* sys, int64_t part, bool binary, bool li
     deliver_bytes(out, nullptr, 0, lines, binary);
     return;
   }
-  struct stat st;
-  int64_t end = fstat(sys->fd, &st) == 0 && S_ISREG(st.st_mode) ? (int64_t)st.st_size : sys->size;
+  FileInfo info = descriptor_info(sys->fd);
+  int64_t end = info.kind == FileKind::kRegular ? info.size : sys->size;
   int64_t remaining = end - sys->position;
   if (remaining < 0) remaining = 0;
   int64_t n = remaining;
@@ -148,9 +140,8 @@ bool file_port_write(const Value* port, PortSys* sys, std::string_view bytes) {
   if (!write_all(sys->fd, bytes.data(), bytes.size(), sys->position)) {
     // What a failed write added past the old end is taken back; bytes it
     // overwrote inside the file cannot be.
-    struct stat st;
-    if (fstat(sys->fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > sys->size)
-      [[maybe_unused]] int rc = ftruncate(sys->fd, (off_t)sys->size);
+    FileInfo info = descriptor_info(sys->fd);
+    if (info.kind == FileKind::kRegular && info.size > sys->size) set_file_size(sys->fd, sys->size);
     return false;
   }
   sys->position += (int64_t)bytes.size();
@@ -182,13 +173,12 @@ bool file_port_close(const Value* port, PortSys* sys) {
   if (sys->fd < 0) return true;
   // Some file systems (network ones among them) report a failed write only
   // when the file is closed.
-  bool written = close(sys->fd) == 0 || errno == EINTR;
+  bool written = close_file(sys->fd);
   sys->fd = -1;
   Value* target = port_field(port, "target");
   if (target && (target->type == T_FILE || target->type == T_STRING)) {
-    struct stat st;
-    std::string local = resolve_port_name(value_bytes(target));
-    sys->size = stat(local.c_str(), &st) == 0 ? (int64_t)st.st_size : 0;
+    FileInfo info = path_info(resolve_port_name(value_bytes(target)));
+    sys->size = info.kind == FileKind::kMissing ? 0 : info.size;
   }
   update_size_field(port, sys);
   return written;

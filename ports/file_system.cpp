@@ -8,6 +8,7 @@
 #include "eval/func.h"
 #include "loader/mold.h"
 #include "natives/native.h"
+#include "platform/file_write.h"
 #include "platform/files.h"
 #include "ports/file_io.h"
 #include "ports/file_names.h"

@@ -8,7 +8,7 @@
 #include "eval/func.h"
 #include "loader/mold.h"
 #include "natives/native.h"
-#include "ports/file_io.h"
+#include "platform/file_write.h"
 #include "ports/file_natives.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include "ports/file_io.h"
+#include "platform/file_write.h"
 
 namespace {
 

@@ -11,26 +11,21 @@
 #include <unistd.h>
 #include <cerrno>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include "platform/clock.h"
 
 namespace {
-
-int64_t now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // poll() on the descriptors until one is ready or the time-out passes,
 // resuming after signals with the time that is left. timeout_ms < 0 waits
 // without limit.
 int poll_for(pollfd* fds, nfds_t n, int timeout_ms) {
-  int64_t deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+  int64_t deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
   for (;;) {
     int wait = -1;
     if (deadline >= 0) {
-      int64_t left = deadline - now_ms();
+      int64_t left = deadline - monotonic_ms();
       wait = left < 0 ? 0 : (int)left;
     }
     int r = poll(fds, n, wait);
@@ -181,9 +176,9 @@ int net_bind_datagram(int family, int port) {
 }
 
 int net_accept(int fd, int timeout_ms, sockaddr_storage* peer) {
-  int64_t deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+  int64_t deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
   for (;;) {
-    int left = deadline < 0 ? -1 : (int)std::max<int64_t>(0, deadline - now_ms());
+    int left = deadline < 0 ? -1 : (int)std::max<int64_t>(0, deadline - monotonic_ms());
     if (wait_one(fd, POLLIN, left) != 1) return -1;
     sockaddr_storage ss{};
     socklen_t len = sizeof ss;
@@ -195,7 +190,7 @@ int net_accept(int fd, int timeout_ms, sockaddr_storage* peer) {
     // A connection that went away before it was taken: wait for the next.
     bool gone = errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED || errno == EINTR ||
                 errno == EPROTO;
-    if (!gone || (deadline >= 0 && now_ms() >= deadline)) return -1;
+    if (!gone || (deadline >= 0 && monotonic_ms() >= deadline)) return -1;
   }
 }
 
@@ -251,13 +246,13 @@ int64_t net_receive(int fd, void* dst, size_t n, int timeout_ms) {
   // Data already waiting is taken at once; only an empty socket is polled.
   // A poll that saw data that then was not there (a datagram dropped in
   // between) goes back to waiting for the time that is left.
-  int64_t deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+  int64_t deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
   for (;;) {
     ssize_t r = recv(fd, dst, n, MSG_DONTWAIT);
     if (r >= 0) return r;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return kNetFailed;
-    int64_t left = deadline < 0 ? -1 : deadline - now_ms();
+    int64_t left = deadline < 0 ? -1 : deadline - monotonic_ms();
     if (deadline >= 0 && left <= 0) return kNetTimedOut;
     int w = wait_one(fd, POLLIN, (int)left);
     if (w < 0) return kNetFailed;
@@ -359,6 +354,23 @@ std::string net_lookup(const std::string& host) {
   if (getnameinfo((const sockaddr*)&found[0].addr, found[0].len, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0)
     return "";
   return text;
+}
+
+int net_connect_peer_port(int fd, int port, int timeout_ms) {
+  NetAddress a{};
+  if (port <= 0 || port > 65535 || !net_peer_address(fd, &a.addr)) return -1;
+  a.family = a.addr.ss_family;
+  a.socktype = SOCK_STREAM;
+  if (a.family == AF_INET) {
+    a.len = sizeof(sockaddr_in);
+    ((sockaddr_in*)&a.addr)->sin_port = htons((uint16_t)port);
+  } else if (a.family == AF_INET6) {
+    a.len = sizeof(sockaddr_in6);
+    ((sockaddr_in6*)&a.addr)->sin6_port = htons((uint16_t)port);
+  } else {
+    return -1;
+  }
+  return net_connect(a, timeout_ms);
 }
 
 std::string net_host_name() {

@@ -89,6 +89,9 @@ int net_address_port(const sockaddr* a);
 // The local and remote ends of a socket; false when they cannot be had.
 bool net_local_address(int fd, sockaddr_storage* out);
 bool net_peer_address(int fd, sockaddr_storage* out);
+// Connects to another port (1 to 65535) on the host at the far end of a
+// connected socket, as net_connect does; -1 when it cannot.
+int net_connect_peer_port(int fd, int port, int timeout_ms);
 
 // The first address of host in numeric form (an IPv4 stream address when
 // there is one, else any), or "" when the name does not resolve.

@@ -5,11 +5,11 @@
 #include "platform/sound_output.h"
 #include <alsa/asoundlib.h>
 #include <pthread.h>
-#include <time.h>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include "platform/clock.h"
 
 namespace {
 
@@ -26,11 +26,6 @@ pthread_t g_player;
 Job* g_job = nullptr;  // the job of the player thread not yet joined
 
 void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
-
-void sleep_ms(long ms) {
-  timespec t{ms / 1000, (ms % 1000) * 1000000};
-  nanosleep(&t, nullptr);
-}
 
 void feed_device(Job* job) {
   snd_pcm_t* pcm;

@@ -1,18 +1,13 @@
 // Connections of the line protocol clients, over the platform socket layer.
 #include "ports/client_conn.h"
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include "platform/clock.h"
 #include "platform/net.h"
 
 namespace {
 
 constexpr size_t kReceiveChunk = 16384;
-
-int64_t now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace
 
@@ -69,7 +64,7 @@ bool ClientConn::fail() {
 
 bool ClientConn::read_line(std::string& line, size_t& budget, size_t keep) {
   line.clear();
-  int64_t deadline = now_ms() + kClientTimeoutMs;
+  int64_t deadline = monotonic_ms() + kClientTimeoutMs;
   size_t taken = 0;
   bool any = false;
   for (;;) {
@@ -92,7 +87,7 @@ bool ClientConn::read_line(std::string& line, size_t& budget, size_t keep) {
       return true;
     }
     if (taken >= budget) return fail();
-    int64_t left = deadline - now_ms();
+    int64_t left = deadline - monotonic_ms();
     if (left <= 0) return fail();
     int64_t got = fill((int)left);
     if (got == 0 && any) {  // the end of the connection ends the line

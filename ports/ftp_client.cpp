@@ -3,8 +3,6 @@
 // Data connections are passive; the data address a server names is not
 // trusted: only its port is used, on the host the control connection
 // reached, so a server cannot turn the client against a third host.
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -68,20 +66,7 @@ bool login(ClientConn& c, const ClientUrl& url) {
 
 // Connects to port on the host of the control connection.
 int connect_data(const ClientConn& control, int port) {
-  NetAddress a{};
-  if (port <= 0 || port > 65535 || !net_peer_address(control.fd, &a.addr)) return -1;
-  a.family = a.addr.ss_family;
-  a.socktype = SOCK_STREAM;
-  if (a.family == AF_INET) {
-    a.len = sizeof(sockaddr_in);
-    ((sockaddr_in*)&a.addr)->sin_port = htons((uint16_t)port);
-  } else if (a.family == AF_INET6) {
-    a.len = sizeof(sockaddr_in6);
-    ((sockaddr_in6*)&a.addr)->sin6_port = htons((uint16_t)port);
-  } else {
-    return -1;
-  }
-  return net_connect(a, kClientTimeoutMs);
+  return net_connect_peer_port(control.fd, port, kClientTimeoutMs);
 }
 
 // The port of a 227 reply: "(h1,h2,h3,h4,p1,p2)".

@@ -6,7 +6,6 @@
 // hands out and never reuses, not by the socket itself: a copy of a closed
 // port, or a changed field, then finds no connection instead of writing to
 // whatever descriptor now has that number.
-#include <unistd.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "core/series.h"
 #include "core/symbols.h"
 #include "natives/native.h"
+#include "platform/net.h"
 #include "ports/client_conn.h"
 #include "ports/port.h"
 
@@ -24,7 +24,6 @@ namespace {
 constexpr int kDefaultPort = 25;
 constexpr size_t kMaxCommand = 4096;
 constexpr size_t kMaxRecipients = 128;
-constexpr size_t kMaxHostName = 254;
 
 std::map<int64_t, std::unique_ptr<ClientConn>> g_connections;
 int64_t g_next_connection = 1;
@@ -115,9 +114,8 @@ bool expect(ClientConn& c, const std::string& text, int want, int also = -1) {
 }
 
 std::string local_host_name() {
-  char name[kMaxHostName + 1] = {};
-  if (gethostname(name, kMaxHostName) != 0 || !name[0]) return "localhost";
-  return name;
+  std::string name = net_host_name();
+  return name.empty() ? "localhost" : name;
 }
 
 std::string base64(std::string_view bytes) { return encode_base(bytes, 64); }

@@ -3,13 +3,13 @@
 // bytes) asynchronously and records its playing time in the port's state;
 // close stops it; wait asks how much of that time is left.
 #include <strings.h>
-#include <time.h>
 #include "codec/wav.h"
 #include "core/context.h"
 #include "core/datatypes.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "natives/native.h"
+#include "platform/clock.h"
 #include "platform/sound_output.h"
 #include "ports/port.h"
 
@@ -20,12 +20,6 @@ namespace {
 Context* g_playing = nullptr;
 int64_t g_play_started_ms = 0;
 int64_t g_play_ms = 0;
-
-int64_t now_ms() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (int64_t)t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
 
 void add_field(Context* c, const char* name, const Value* v) { context_add(c, intern_symbol(name), v); }
 
@@ -118,7 +112,7 @@ bool insert_sound_port(const Value* port, const Value* value, Value* out) {
     std::string_view b = value_bytes(&data);
     play_samples((const uint8_t*)b.data(), b.size(), (uint32_t)rate, (uint32_t)channels, (uint32_t)bits);
     g_playing = port->ctx;
-    g_play_started_ms = now_ms();
+    g_play_started_ms = monotonic_ms();
     g_play_ms = ms;
   }
   return true;
@@ -142,6 +136,6 @@ int64_t sound_port_wait_ms(const Value* port) {
   if (!is_sound_port(port)) return -1;
   const Value* state = port_field(port, "state");
   if (!state || state->type != T_INTEGER || state->i <= 0 || port->ctx != g_playing) return 0;
-  int64_t left = g_play_ms - (now_ms() - g_play_started_ms);
+  int64_t left = g_play_ms - (monotonic_ms() - g_play_started_ms);
   return left > 0 ? left : 0;
 }

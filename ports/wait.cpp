@@ -2,10 +2,7 @@
 // layer's loop ends. Ports are polled in slices so that, while windows are
 // open, their events are handled between polls; ports that became ready get
 // their awake function called.
-#include <time.h>
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <vector>
 #include "core/datatypes.h"
@@ -13,6 +10,7 @@
 #include "core/series.h"
 #include "eval/eval.h"
 #include "natives/native.h"
+#include "platform/clock.h"
 #include "platform/net.h"
 #include "ports/port.h"
 #include "ports/port_natives.h"
@@ -29,26 +27,15 @@ constexpr size_t kMaxPorts = 64;
 // Waits longer than this (about 3000 years) are waits without end.
 constexpr int64_t kLongestWaitMs = INT64_C(1) << 50;
 
-int64_t now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-void sleep_ms(int64_t ms) {
-  timespec t{(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
-  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-  }
-}
-
 // Handles queued window events; true while a window is open.
 bool pump_events() { return g_hooks.window_pump && g_hooks.window_pump(false); }
 
 // Waits ms while the window layer handles its events every 10 ms. With no
 // window open nothing can arrive for it, so the rest is one sleep.
 void pause_with_events(int64_t ms) {
-  int64_t deadline = now_ms() + std::min(ms, kLongestWaitMs);
+  int64_t deadline = monotonic_ms() + std::min(ms, kLongestWaitMs);
   for (;;) {
-    int64_t left = deadline - now_ms();
+    int64_t left = deadline - monotonic_ms();
     if (left <= 0) return;
     if (!pump_events()) {
       sleep_ms(left);
@@ -108,11 +95,11 @@ std::vector<size_t> ready_ports(std::vector<WaitPort>& ports, int ms) {
 // slices.
 std::vector<size_t> poll_ports(std::vector<WaitPort>& ports, int64_t limit_ms) {
   if (limit_ms >= 0) {
-    int64_t deadline = now_ms() + limit_ms;
+    int64_t deadline = monotonic_ms() + limit_ms;
     for (;;) {
-      int64_t left = std::max<int64_t>(0, deadline - now_ms());
+      int64_t left = std::max<int64_t>(0, deadline - monotonic_ms());
       std::vector<size_t> ready = ready_ports(ports, (int)std::min<int64_t>(left, kPortSliceMs));
-      if (!ready.empty() || now_ms() >= deadline) return ready;
+      if (!ready.empty() || monotonic_ms() >= deadline) return ready;
     }
   }
   int slice = kPortSliceMs;

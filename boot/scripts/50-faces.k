@@ -134,6 +134,25 @@ ctx-rude: context [
 
     ops-of: func [face] [any [field face 'ops  face-ops]]
 
+    serve: func [
+        "Serves the windows until a face leaves the screen, or with none until no window is left"
+        [transparent]
+        face /local before
+    ] [
+        ; wait [] serves windows, keys included, until the newest window closes
+        ; (or a pop-up's does); the others are served by the next round. A
+        ; round that closes nothing means no window is left to serve.
+        until [
+            before: copy screen-face/pane
+            wait []
+            any [
+                all [object? face  not window? face]
+                before = screen-face/pane
+                not any-window?
+            ]
+        ]
+    ]
+
     pop-escape: func [
         "The pop-detect pop-up gives its window: Escape closes it; every other event goes on"
         [transparent]
@@ -287,19 +306,7 @@ unfocus: func ["Takes the keys away from the focal face" /local old] [
     none
 ]
 
-do-events: func ["Serves the open windows until they are all closed" [transparent] /local before] [
-    ; wait [] serves windows, keys included, until the newest window closes
-    ; (or a pop-up's does); the others are served by the next round. A
-    ; round that closes nothing means no window is left to serve.
-    until [
-        before: copy screen-face/pane
-        wait []
-        any [
-            before = screen-face/pane
-            not ctx-rude/any-window?
-        ]
-    ]
-]
+do-events: func ["Serves the open windows until they are all closed" [transparent]] [ctx-rude/serve none]
 
 rude: func [
     "Shows a window face (or the layout of a block) and serves it until it is closed"
@@ -320,7 +327,7 @@ rude: func [
     if not find screen-face/pane face [append screen-face/pane face]
     face/parent-face: none
     show face
-    if not no-wait [do-events]
+    if not no-wait [ctx-rude/serve face]
     face
 ]
 
@@ -340,6 +347,6 @@ pop-up: func [
         face/feel: make any [face/feel feel] [pop-detect: :ctx-rude/pop-escape]
     ]
     rude/no-wait face
-    wait []
+    ctx-rude/serve face
     face
 ]

@@ -51,6 +51,12 @@ def example(case, name, *args, **env):
     return k
 
 
+def window(case, title):
+    """The id of a window of an example once it is up: a program starting
+    on a loaded machine may take a while to boot and connect."""
+    return case.window(title, timeout=40)
+
+
 def settle():
     time.sleep(0.4)
 
@@ -66,7 +72,7 @@ def case_greeting(c):
         with open(script, "w") as f:
             f.write("\n".join(line[4:] for line in readme[start:end + 1]) + "\n")
         k = c.start(script)
-        wid = c.window("KELVO - Greeting")
+        wid = window(c, "KELVO - Greeting")
         c.click(wid, 100, 55)
         c.xdo("type", "--delay", "20", "Ann")
         c.click(wid, 40, 87)
@@ -84,7 +90,7 @@ def case_greeting(c):
 def case_calculator(c):
     """Buttons do arithmetic; the display shows the result."""
     k = example(c, "calculator.k")
-    wid = c.window("KELVO - Calculator")
+    wid = window(c, "KELVO - Calculator")
     for x, y in ((32, 130), (80, 130), (176, 166), (128, 130), (104, 202)):  # 1 2 + 3 =
         c.click(wid, x, y)
     k.expect("= 15")
@@ -102,7 +108,7 @@ def case_calculator(c):
 def case_form(c):
     """An empty form is refused; a filled one is accepted and printed."""
     k = example(c, "form.k")
-    wid = c.window("KELVO - Sign up")
+    wid = window(c, "KELVO - Sign up")
     c.click(wid, 40, 211)
     k.expect("rejected: Name is empty.")
     for (x, y), text in (((150, 55), "Ann"), ((150, 87), "ann@example.org"), ((130, 119), "34")):
@@ -117,7 +123,7 @@ def case_form(c):
     # Clear asks first, in a pop-up: No keeps the form, Yes clears it.
     for answer, x in (("false", 114), ("true", 42)):
         c.click(wid, 114, 211)
-        c.click(c.window("KELVO - Clear"), x, 48)
+        c.click(window(c, "KELVO - Clear"), x, 48)
         k.expect("cleared: " + answer)
     settle()
     shot = Shot(c, wid)
@@ -133,7 +139,7 @@ def case_list_browser(c):
             with open(os.path.join(tmp, name), "w") as f:
                 f.write(text)
         k = example(c, "list-browser.k")
-        wid = c.window("KELVO - Files")
+        wid = window(c, "KELVO - Files")
         c.click(wid, 200, 52)  # the folder field: type another folder
         c.xdo("key", "ctrl+a")
         c.xdo("type", "--delay", "10", tmp + "/")
@@ -159,7 +165,7 @@ def case_clock(c):
     """The timer moves the second hand: two screenshots a second apart differ
     in the dial, and the dial is drawn."""
     k = example(c, "clock.k")
-    wid = c.window("KELVO - Clock")
+    wid = window(c, "KELVO - Clock")
     settle()
     first = Shot(c, wid)
     time.sleep(1.2)
@@ -177,7 +183,7 @@ def case_clock(c):
 def case_draw_pad(c):
     """A drag on the pad draws a stroke in the chosen ink."""
     k = example(c, "draw-pad.k")
-    wid = c.window("KELVO - Drawing pad")
+    wid = window(c, "KELVO - Drawing pad")
     c.click(wid, 60, 260)  # the ink choice drops its list above it: no room below
     settle()
     c.click(wid, 60, 190)  # the second entry: red
@@ -197,7 +203,7 @@ def case_draw_pad(c):
 def case_image_viewer(c):
     """Picking an effect shows the picture through it."""
     k = example(c, "image-viewer.k")
-    wid = c.window("KELVO - Image viewer")
+    wid = window(c, "KELVO - Image viewer")
     c.click(wid, 300, 97)  # the fourth entry: invert
     k.expect("effect invert")
     settle()
@@ -211,9 +217,9 @@ def case_image_viewer(c):
 def case_desktop(c):
     """The desktop lists the examples and starts the one clicked."""
     k = c.start("desktop.k", KELVO_EXAMPLES=os.path.abspath(EXAMPLES) + "/")
-    wid = c.window("KELVO - KELVO Desktop")
+    wid = window(c, "KELVO - KELVO Desktop")
     c.click(wid, 60, 79)  # the first script: calculator.k
-    calc = c.window("KELVO - Calculator")
+    calc = window(c, "KELVO - Calculator")
     c.close_box(calc)
     c.close_box(wid)
     assert k.finish() == 0

@@ -1,4 +1,4 @@
-KELVO [Title: "pop-up serves every window until its own window closes"]
+KELVO [Title: "pop-up and rude serve every window until their own window closes"]
 ; Input for a pop-up is queued by a timed face inside it, on its first tick:
 ; the pop-up's window exists only once pop-up is waiting.
 first-tick: func [commands [block!] /local body] [
@@ -50,3 +50,20 @@ pop-up make layout append [button "Own"] first-tick [click 15x15 key f1 close ho
     ]
 ]
 print mold seen
+
+print "-- rude in an action returns once its own window closes, not every window"
+queued: false
+ticks: 0
+main2: layout [
+    b: button "Open" [
+        rude append [text "Child"] first-tick [close hold]
+        print ["child closed; main open:" to-logic find screen-face/pane main2]
+        window-test [window main2 close hold]
+    ]
+    ; Serving main2 for long closes it: the child's rude waited too long.
+    box 2x2 rate 50 [ticks: ticks + 1  if ticks = 20 [print "main timed out" unview/only main2]]
+]
+rude/no-wait main2
+window-test [window main2 click 15x15 hold]
+rude main2
+print ["main closed after" either ticks < 20 ["less than 20 ticks"] [ticks]]

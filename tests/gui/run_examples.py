@@ -16,6 +16,9 @@ import x11  # noqa: E402
 from run_gui import Case, Kelvo, rgb_pixels  # noqa: E402
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+# Asked for by name, a display that cannot be opened is reported instead of
+# the program running, unseen, on the headless window system.
+ON_DISPLAY = {"QX_WINDOW_SYSTEM": "fltk"}
 
 
 class Shot:
@@ -46,7 +49,7 @@ class Shot:
 
 def example(case, name, *args, **env):
     """Starts an example with arguments for it."""
-    k = Kelvo(case.exe, os.path.join(EXAMPLES, name), case.display.env(**env), args)
+    k = Kelvo(case.exe, os.path.join(EXAMPLES, name), case.display.env(**ON_DISPLAY, **env), args)
     case.running.append(k)
     return k
 
@@ -54,7 +57,17 @@ def example(case, name, *args, **env):
 def window(case, title):
     """The id of a window of an example once it is up: a program starting
     on a loaded machine may take a while to boot and connect."""
-    return case.window(title, timeout=40)
+    try:
+        return case.window(title, timeout=40)
+    except AssertionError as e:
+        for k in case.running:
+            while not k.lines.empty():
+                line = k.lines.get()
+                if line is not None:
+                    k.seen.append(line)
+            state = "running" if k.proc.poll() is None else f"ended with {k.proc.returncode}"
+            e.args = (e.args[0] + f"\n{state}; output:\n" + "\n".join(k.seen),)
+        raise
 
 
 def settle():
@@ -71,7 +84,7 @@ def case_greeting(c):
         script = os.path.join(tmp, "greeting.k")
         with open(script, "w") as f:
             f.write("\n".join(line[4:] for line in readme[start:end + 1]) + "\n")
-        k = c.start(script)
+        k = c.start(script, **ON_DISPLAY)
         wid = window(c, "KELVO - Greeting")
         c.click(wid, 100, 55)
         c.xdo("type", "--delay", "20", "Ann")
@@ -216,7 +229,7 @@ def case_image_viewer(c):
 
 def case_desktop(c):
     """The desktop lists the examples and starts the one clicked."""
-    k = c.start("desktop.k", KELVO_EXAMPLES=os.path.abspath(EXAMPLES) + "/")
+    k = c.start("desktop.k", KELVO_EXAMPLES=os.path.abspath(EXAMPLES) + "/", **ON_DISPLAY)
     wid = window(c, "KELVO - KELVO Desktop")
     c.click(wid, 60, 79)  # the first script: calculator.k
     calc = window(c, "KELVO - Calculator")

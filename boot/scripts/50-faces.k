@@ -154,7 +154,7 @@ ctx-rude: context [
     ]
 
     pop-escape: func [
-        "The pop-detect pop-up gives its window: Escape closes it; every other event goes on"
+        "The pop-detect that pop-up gives a window: Escape closes it; every other event goes on"
         [transparent]
         window event
     ] [

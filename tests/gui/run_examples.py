@@ -12,8 +12,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import x11  # noqa: E402
-from run_gui import Case, Kelvo, rgb_pixels  # noqa: E402
+from run_gui import Kelvo, main as run_cases, rgb_pixels  # noqa: E402
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 # Asked for by name, a display that cannot be opened is reported instead of
@@ -242,30 +241,5 @@ CASES = [case_greeting, case_calculator, case_form, case_list_browser, case_cloc
          case_desktop]
 
 
-def main():
-    exe = os.path.abspath(sys.argv[1])
-    only = sys.argv[2] if len(sys.argv) > 2 else None
-    display = x11.Display()
-    passed = failed = 0
-    try:
-        for case in CASES:
-            if only and only not in case.__name__:
-                continue
-            c = Case(exe, display)
-            try:
-                case(c)
-                passed += 1
-            except AssertionError as e:
-                failed += 1
-                print("FAIL", case.__name__)
-                print("   ", str(e).replace("\n", "\n    "))
-            finally:
-                c.cleanup()
-    finally:
-        display.close()
-    print(f"{passed} passed, {failed} failed")
-    sys.exit(1 if failed else 0)
-
-
 if __name__ == "__main__":
-    main()
+    run_cases(CASES)

@@ -267,13 +267,15 @@ def rgb_pixels(path):
 CASES = [case_controls, case_dialogs, case_screenshot, case_demo, case_trace]
 
 
-def main():
+def main(cases=CASES):
+    """Runs the cases under one virtual display; the example tests run theirs
+    through this too."""
     exe = os.path.abspath(sys.argv[1])
     only = sys.argv[2] if len(sys.argv) > 2 else None
     display = x11.Display()
     passed = failed = 0
     try:
-        for case in CASES:
+        for case in cases:
             if only and only not in case.__name__:
                 continue
             c = Case(exe, display)

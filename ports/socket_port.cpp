@@ -1,7 +1,6 @@
 // tcp and udp ports: opening a client, a listener or a datagram socket,
 // accepting with first, closing, and the socket options of set-modes and
 // get-modes. Reads and writes are in socket_io.cpp.
-#include <netinet/in.h>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>

@@ -218,18 +218,33 @@ std::vector<uchar> take_pixels(int w, int h) {
   return px;
 }
 
+// The pixels of a paint cover only the part of its rectangle inside the
+// window, as nothing outside can be seen, and a paint of more than 1 GiB
+// (the most an image may hold) paints nothing: a face sized in the
+// millions must not make every repaint ask for terabytes.
+constexpr uint64_t kMaxPaintBytes = (uint64_t)1 << 30;
+
 struct FlPaint {
   std::vector<uchar> pixels;
   PixelTarget target;
   PaintContext pc;
-  FlPaint(int x, int y, int w, int h)
-      : pixels(take_pixels(w, h)),
-        target{pixels.data(), x, y, std::max(w, 0), std::max(h, 0)},
-        pc(pixel_paint_context(&target, &kFlOps)) {
+  FlPaint(int x, int y, int w, int h, int win_w, int win_h)
+      : target{nullptr, std::max(x, 0), std::max(y, 0), 0, 0} {
+    int64_t x2 = std::min<int64_t>((int64_t)x + std::max(w, 0), win_w);
+    int64_t y2 = std::min<int64_t>((int64_t)y + std::max(h, 0), win_h);
+    int64_t vw = std::max<int64_t>(x2 - target.x0, 0), vh = std::max<int64_t>(y2 - target.y0, 0);
+    if ((uint64_t)vw * (uint64_t)vh * 4 > kMaxPaintBytes) vw = vh = 0;
+    pixels = take_pixels((int)vw, (int)vh);
+    target.px = pixels.data();
+    target.w = (int)vw;
+    target.h = (int)vh;
+    pc = pixel_paint_context(&target, &kFlOps);
     pc.ox = x;
     pc.oy = y;
   }
-  explicit FlPaint(Fl_Widget* w) : FlPaint(w->x(), w->y(), w->w(), w->h()) {}
+  explicit FlPaint(Fl_Widget* w)
+      : FlPaint(w->x(), w->y(), w->w(), w->h(), w->window() ? w->window()->w() : w->w(),
+                w->window() ? w->window()->h() : w->h()) {}
   ~FlPaint() {
     if (target.w > 0 && target.h > 0) fl_draw_image(pixels.data(), target.x0, target.y0, target.w, target.h, 4);
     if (g_spare_pixels.size() < 4) g_spare_pixels.push_back(std::move(pixels));
@@ -380,7 +395,7 @@ void paint_uncovered_background(Fl_Window* win) {
     open.swap(next);
   }
   for (const Rect& r : open) {
-    FlPaint p(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
+    FlPaint p(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1, win->w(), win->h());
     p.pc.ox = p.pc.oy = 0;  // window coordinates, cut to the rectangle
     guard([&] { g_handlers->paint_background(H(win), &p.pc, win->w(), win->h()); });
   }

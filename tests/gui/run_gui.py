@@ -239,6 +239,25 @@ def case_demo(c):
         assert k.finish() == 0
 
 
+def case_huge_face(c):
+    """A window millions of pixels wide paints the part that can be seen,
+    with its faces in their places, instead of failing at every repaint."""
+    with tempfile.TemporaryDirectory() as tmp:
+        screen = os.path.join(tmp, "screen.png")
+        k = c.start("huge-face.k")
+        assert "painted" in k.expect("ready"), "\n".join(k.seen)
+        wid = c.window("KELVO - Huge")
+        c.screenshot(wid, screen)
+        c.close_box(wid)
+        assert k.finish() == 0
+        width = int(subprocess.run(["identify", "-format", "%w", screen], stdout=subprocess.PIPE,
+                                   check=True).stdout)
+        px = rgb_pixels(screen)
+        at = lambda x, y: tuple(px[3 * (y * width + x):3 * (y * width + x) + 3])
+        assert (at(5, 5), at(60, 60), at(55, 5)) == ((255, 0, 0), (0, 0, 255), (255, 255, 255)), \
+            (at(5, 5), at(60, 60), at(55, 5))
+
+
 def case_trace(c):
     """QX_RUDE_DEBUG: the trace lines of showing, painting, the mouse, keys,
     the timer and unview, on standard output, except the stale window's line,
@@ -264,7 +283,7 @@ def rgb_pixels(path):
                           check=True, timeout=30).stdout
 
 
-CASES = [case_controls, case_dialogs, case_screenshot, case_demo, case_trace]
+CASES = [case_controls, case_dialogs, case_screenshot, case_demo, case_huge_face, case_trace]
 
 
 def main(cases=CASES):

@@ -1,6 +1,7 @@
 // The console loop and the command line: banner, options, running a script
 // or a --do text under the console trap, and the interactive prompt.
 #include "boot/console.h"
+#include "boot/error_report.h"
 #include "boot/version.h"
 #include <unistd.h>
 #include <cstdio>
@@ -30,7 +31,7 @@ namespace {
 bool eval_console(Value* out, const Value* block) {
   KelvoError error;
   bool failed = eval_guarded(out, block, STOP_ERRORS, &error) == ENDED_BY_ERROR;
-  if (failed) report_script_error(error);
+  if (failed) report_error(error);
   g_exit_signal = EXIT_NONE;
   return !failed;
 }
@@ -65,7 +66,7 @@ int run_script(const char* path) {
     text.erase(0, nl == std::string::npos ? text.size() : nl);
   }
   Value header;
-  Value blk = load_text(text, &header);
+  Value blk = load_text(text, &header, path);
   if (header.type == T_BLOCK) set_script_header(&header);
   Value out;
   return exit_status(eval_console(&out, &blk));

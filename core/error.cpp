@@ -1,5 +1,6 @@
 // Raising errors and turning a caught error into an error! value.
 #include "core/error.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <string>
 #include "core/memory.h"
 #include "core/series.h"
+#include "core/source_lines.h"
 #include "core/trace.h"
 
 const char* gc_strndup(const char* text, size_t n) {
@@ -27,10 +29,48 @@ std::optional<std::string> text_or_none(const char* text) {
 
 [[noreturn]] void raise(const char* id, const char* arg1, const char* arg2, const char* types) {
   if (std::getenv("QX_TRACE")) trace_error_position(or_empty(id), or_empty(arg1), or_empty(arg2));
-  throw KelvoError{or_empty(id), text_or_none(arg1), text_or_none(arg2), text_or_none(types)};
+  KelvoError error{or_empty(id), text_or_none(arg1), text_or_none(arg2), text_or_none(types)};
+  error.site.block = g_error_site_block = g_eval_pos.block;
+  error.site.index = g_eval_pos.index;
+  throw error;
 }
 
 const char* text_of(const std::optional<std::string>& text) { return text ? text->c_str() : ""; }
+}
+
+Series* g_error_site_block = nullptr;
+
+void note_error_frame(ErrorSite& site, int32_t name, Series* caller_block, int32_t caller_index) {
+  // Unnamed functions (the inner workings of dialects and makers) would
+  // only be noise in the chain.
+  if (name >= 0) {
+    if (site.nframes < ErrorSite::kMaxFrames) site.frames[site.nframes] = name;
+    site.nframes++;
+  }
+  if (!has_lines(site.block) && has_lines(caller_block)) {
+    site.block = g_error_site_block = caller_block;
+    site.index = caller_index;
+  }
+}
+
+void error_near_range(const ErrorSite& site, int32_t* from, int32_t* to) {
+  const Series* blk = site.block;
+  *from = *to = 0;
+  if (!blk || blk->kind != K_CELLS || blk->len == 0) return;
+  int32_t at = std::clamp(site.index, 0, blk->len - 1);
+  *from = std::max(at - 6, 0);
+  *to = std::min(at + 6, blk->len);
+  if (!has_lines(blk)) {
+    *from = std::max(at - 3, 0);
+    *to = std::min(at + 3, blk->len);
+    return;
+  }
+  int32_t line = source_place(blk, at).line;
+  int32_t first = at, last = at + 1;
+  while (first > *from && source_place(blk, first - 1).line == line) first--;
+  while (last < *to && source_place(blk, last).line == line) last++;
+  *from = first;
+  *to = last;
 }
 
 void raise_error(const char* id, const char* arg1, const char* arg2) { raise(id, arg1, arg2, nullptr); }
@@ -93,6 +133,8 @@ void make_error_value(Value* out, const KelvoError& error, Series* near) {
   const char* id = e->id;
   if (!std::strcmp(id, "cannot-use")) {
     put(0, arg1, 4); put(1, arg2, 4);
+  } else if (!std::strcmp(id, "no-arg")) {
+    put(0, arg1, 4); put(1, arg2, 4);  // the function, the argument it lacks
   } else if (!std::strcmp(id, "expect-arg")) {
     put(0, arg1, 4); put(1, arg2, 4); put(2, types, 3);
   } else if (!std::strcmp(id, "invalid-arg")) {
@@ -106,6 +148,28 @@ void make_error_value(Value* out, const KelvoError& error, Series* near) {
     put(0, recorded, 2); put(1, arg1, 2); put(2, arg2, 2);
   }
   e->near = near;
+  e->where = nullptr;
+  const ErrorSite& site = error.site;
+  int32_t from, to;
+  error_near_range(site, &from, &to);
+  if (to > from) e->near = copy_series(site.block, from, to - from);
+  SourcePlace place = source_place(site.block, site.index);
+  if (place.file || site.nframes > 0) {
+    Series* where = new_series(K_CELLS, 2 + std::min(site.nframes, ErrorSite::kMaxFrames));
+    Value v;
+    if (place.file) v = make_string(place.file, T_FILE);
+    else set_none(&v);
+    series_append_cell(where, &v);
+    if (place.file) set_integer(&v, place.line);
+    series_append_cell(where, &v);
+    for (int k = 0; k < std::min(site.nframes, ErrorSite::kMaxFrames); k++) {
+      set_none(&v);
+      v.type = T_WORD;
+      v.word.sym = site.frames[k];
+      series_append_cell(where, &v);
+    }
+    e->where = where;
+  }
   set_none(out);
   out->type = T_ERROR;
   out->err = e;

@@ -3,6 +3,7 @@
 #include "core/series.h"
 #include "core/memory.h"
 #include "core/collector.h"
+#include "core/source_lines.h"
 #include <algorithm>
 #include <cstring>
 
@@ -21,6 +22,7 @@ Series* new_series(int kind, int32_t capacity) {
   s->len = 0;
   s->cap = capacity;
   s->loaded = 0;
+  s->lines = 0;
   s->data = alloc_data(kind, capacity);
   if (kind != K_CELLS) std::memset(s->data, 0, (size_t)capacity + (kind == K_TEXT ? 1 : 0));
   return s;
@@ -140,6 +142,7 @@ Series* copy_series(const Series* s, int32_t from, int32_t count) {
   Series* c = new_series(s->kind, count);
   std::memcpy(c->data, s->bytes + from * elem_size(s), (size_t)count * elem_size(s));
   c->len = count;
+  if (s->kind == K_CELLS) c->lines = lines_for_copy(s, from);
   terminate(c);
   return c;
 }

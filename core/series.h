@@ -21,6 +21,9 @@ struct Series {
   int32_t len;
   int32_t cap;
   int32_t loaded;  // set on the outermost block made by load; mold adds a newline
+  // Where a loaded block's values came from (core/source_lines.h); 0 for
+  // everything else.
+  uintptr_t lines;
   union {
     uint8_t* bytes;
     Value* cells;

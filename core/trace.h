@@ -3,6 +3,7 @@
 // keeps the position and defines the writers; raising an error calls them.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct Series;
 
@@ -17,3 +18,6 @@ extern EvalPosition g_eval_pos;
 void trace_error_position(const char* id, const char* arg1, const char* arg2);
 // The molded elements around index, each preceded by a space.
 void write_neighbourhood(Series* blk, int32_t index);
+// Masks the password of every url in molded code (ftp://user:********@host):
+// diagnostics show code, and code may hold secrets.
+void mask_url_passwords(std::string& text);

@@ -45,6 +45,31 @@ void gather_one(Value* slot, uint8_t kind, Series* blk, int32_t& idx) {
   }
 }
 
+bool mentions_unset(const KelvoError& e) {
+  for (const auto* text : {&e.arg1, &e.arg2, &e.types})
+    if (*text && (*text)->find("unset") != std::string::npos) return true;
+  return false;
+}
+
+// A call whose block ended before all its arguments: the missing ones are
+// unset, which some functions accept. One that fails over it instead is
+// reported as lacking that argument ("add is missing its value2
+// argument"): a native whatever its error, a user function when its error
+// is about an unset value.
+void call_missing_argument(Value* out, Func* f, Value* slots, int n, int missing) {
+  EvalPosition call = g_eval_pos;
+  try {
+    call_function(out, f, slots, n);
+  } catch (KelvoError& e) {
+    if (!f->native && !mentions_unset(e)) throw;
+    KelvoError lacking{"no-arg", std::string(f->name >= 0 ? symbol_text(f->name) : "function"),
+                       std::string(symbol_text(f->args[missing].sym)), std::nullopt};
+    lacking.site.block = g_error_site_block = call.block;
+    lacking.site.index = call.index;
+    throw lacking;
+  }
+}
+
 int find_refinement(const Func* f, int32_t sym) {
   for (int r = 0; r < f->nrefs; r++)
     if (f->refinements[r].sym == sym) return r;
@@ -120,7 +145,9 @@ void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending
   // Plain arguments are always written by gathering; only refinement slots
   // start as none.
   for (int i = f->nargs; i < n; i++) set_none(&slots[i]);
+  int missing = -1;  // the first argument the block ended before
   for (int i = 0; i < f->nargs; i++) {
+    if (idx >= blk->len && missing < 0) missing = i;
     if (f->args[i].kind == P_NORMAL && idx < blk->len) {
       // A literal (a block, number, string...) not followed by anything that
       // could be an operator is its own value: no evaluation step needed.
@@ -162,7 +189,8 @@ void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending
       else set_none(&slots[f->refinements[r].slot]);
     }
   }
-  call_function(out, f, slots, n);
+  if (missing >= 0) call_missing_argument(out, f, slots, n, missing);
+  else call_function(out, f, slots, n);
 }
 
 namespace {
@@ -216,8 +244,19 @@ void call_function(Value* out, Func* f, Value* slots, int count) {
   if (assign > ctx->count) assign = ctx->count;
   for (int i = 0; i < assign; i++) ctx->vals[i] = slots[i];
   if (!f->transparent) g_current = ctx;
-  if (f->body.type == T_BLOCK || f->body.type == T_PAREN) do_series(out, f->body.ser, 0);
-  else set_unset(out);
+  // Where the call was made from: an error leaving the body names this
+  // function and, when the body was not loaded from a file, this place;
+  // after a normal return, an error in the caller's expression is placed
+  // there rather than at the last value the body evaluated.
+  EvalPosition caller = g_eval_pos;
+  try {
+    if (f->body.type == T_BLOCK || f->body.type == T_PAREN) do_series(out, f->body.ser, 0);
+    else set_unset(out);
+  } catch (KelvoError& e) {
+    note_error_frame(e.site, f->name, caller.block, caller.index);
+    throw;
+  }
+  g_eval_pos = caller;
   if (g_exit_signal == EXIT_RETURN && !f->pass_return) {
     g_exit_signal = EXIT_NONE;
     *out = g_return_slot;

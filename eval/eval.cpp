@@ -72,7 +72,7 @@ Value* lookup_word(const Value* word) { return lookup_word_inline(word); }
 
 // Names an unnamed function or resolves an unresolved native by the word
 // it is first assigned to.
-static void name_on_assignment(int32_t sym, const Value* v) {
+void name_on_assignment(int32_t sym, const Value* v) {
   if (v->type == T_NATIVE && !v->fn->row) {
     if (const NativeRow* row = find_native(symbol_text(sym))) {
       v->fn->row = row;
@@ -124,7 +124,7 @@ void set_word_value(const Value* word, const Value* v) {
 // Diagnostics show code, and code may hold urls with a password in them
 // (ftp://user:password@host): the password is masked wherever a url's
 // user part has one.
-static void mask_url_passwords(std::string& text) {
+void mask_url_passwords(std::string& text) {
   for (size_t at = text.find("://"); at != std::string::npos; at = text.find("://", at + 3)) {
     size_t start = at + 3;
     size_t end = text.find_first_of("/ \t\n]\")", start);

@@ -31,6 +31,9 @@ Value* lookup_word(const Value* word);
 Value* lookup_in_chain(Context* start, int32_t sym);
 // Assigns like a set-word does.
 void set_word_value(const Value* word, const Value* v);
+// Names an unnamed function (for error reports) or resolves an unresolved
+// native by the word it is first assigned to.
+void name_on_assignment(int32_t sym, const Value* v);
 
 // The record of the native whose handler is running (its refinement layout).
 extern Func* g_current_native;

@@ -72,6 +72,7 @@ void evaluate_spec(Context* obj, const Value* spec, bool word_values) {
       int32_t sym = e->word.sym;
       i++;
       do_next(&v, s, i);
+      if (v.type == T_FUNCTION) name_on_assignment(sym, &v);  // so error reports can name methods
       context_set(obj, sym, &v);
     } else if (!word_values) {
       do_next(&v, s, i);

@@ -2,38 +2,63 @@
 // recognition, and the resolution of script-relative file names.
 #include "loader/load.h"
 
+#include <algorithm>
+
 #include "core/context.h"
 #include "core/error.h"
 #include "core/series.h"
+#include "core/source_lines.h"
 #include "core/symbols.h"
 #include "loader/scan.h"
 #include "platform/fd_io.h"
 #include "platform/files.h"
 
-// Scanner session bounds (loader/scan.cpp): caches that are only valid
-// while one text is being scanned.
-void scan_session_begin(const char* end);
-void scan_session_end();
-
 namespace {
 
+// One load of a text, ended however the scan ends (a text nested too
+// deeply raises an error).
 struct ScanSession {
-  explicit ScanSession(const char* end) { scan_session_begin(end); }
-  ~ScanSession() { scan_session_end(); }
+  bool open = true;
+  ScanSession(std::string_view text, int32_t file_id) {
+    scan_session_begin(text.data(), text.data() + text.size(), file_id);
+  }
+  ScanProblem end() {
+    open = false;
+    return scan_session_end();
+  }
+  ~ScanSession() {
+    if (open) scan_session_end();
+  }
 };
+
+// A file whose brackets, parens, braces or strings do not balance would
+// otherwise lose code silently (a stray ']' ends it, an unclosed '[' takes
+// in the rest): an error naming the file and the line of the culprit.
+[[noreturn]] void raise_imbalance(const ScanProblem& problem, std::string_view text, const char* file) {
+  int32_t line = 1 + (int32_t)std::count(text.data(), problem.at, '\n');
+  std::string place = std::string(file) + ":" + std::to_string(line);
+  raise_error("syntax", problem.what, place.c_str());
+}
 
 constexpr size_t kMaxPath = 4095;
 
 }  // namespace
 
-Value load_text(std::string_view text, Value* header) {
+Value load_text(std::string_view text, Value* header, const char* source_file) {
   Value blk = make_block(8);
-  {
-    ScanSession session(text.data() + text.size());
-    ScanState s{text.data(), text.data() + text.size()};
-    Value item;
-    while (scan_value(s, &item)) series_append_cell(blk.ser, &item);
+  int32_t file_id = source_file ? source_file_id(source_file) : -1;
+  ScanSession session(text, file_id);
+  ScanState s{text.data(), text.data() + text.size()};
+  Value item;
+  LineRecorder lines;
+  while (scan_value(s, &item)) {
+    if (file_id >= 0) lines.note(blk.ser->len, s.line);
+    series_append_cell(blk.ser, &item);
   }
+  ScanProblem problem = session.end();
+  if (!problem.what && s.closer) problem = ScanProblem{s.closer == ']' ? "stray ]" : "stray )", s.p - 1};
+  if (source_file && problem.what) raise_imbalance(problem, text, source_file);
+  if (file_id >= 0) lines.attach(blk.ser, file_id);
   blk.ser->loaded = 1;
 
   if (header) set_none(header);
@@ -41,6 +66,7 @@ Value load_text(std::string_view text, Value* header) {
   if (b->len >= 2 && b->cells[0].type == T_WORD && b->cells[1].type == T_BLOCK &&
       same_word(b->cells[0].word.sym, intern_symbol("kelvo"))) {
     if (header) *header = b->cells[1];
+    b->lines = lines_for_copy(b, 2);
     series_remove(b, 0, 2);
   }
   return blk;
@@ -82,7 +108,7 @@ Value load_file(const std::string& path, Value* header) {
     if (header) set_none(header);
     raise_error("cannot-open", gc_strdup(path.c_str()));
   }
-  return load_text(bytes, header);
+  return load_text(bytes, header, path.c_str());
 }
 
 std::string script_base(bool strings_count, size_t max_len) {

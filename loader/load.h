@@ -7,7 +7,10 @@
 // Scans the whole text into a new block (loaded flag set); when the block
 // starts with the header keyword and a block, both are removed and the
 // header block is stored in *header (none otherwise) when header is given.
-Value load_text(std::string_view text, Value* header = nullptr);
+// Text from a file names it: its blocks then remember the line of each
+// value, and brackets, parens, braces or strings that do not balance raise
+// a syntax error naming the file and line.
+Value load_text(std::string_view text, Value* header = nullptr, const char* source_file = nullptr);
 // Reads a file and loads it; raises access/cannot-open when it can't.
 Value load_file(const std::string& path, Value* header = nullptr);
 // Resolves a script-relative file name against system/script/path.

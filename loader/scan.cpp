@@ -15,6 +15,7 @@
 
 #include "codec/base_encoding.h"
 #include "core/calendar.h"
+#include "core/source_lines.h"
 #include "core/series.h"
 #include "core/stack_depth.h"
 #include "core/symbols.h"
@@ -188,12 +189,45 @@ int read_caret(Cursor& c) {
 
 // ---- strings, chars, binaries -----------------------------------------
 
+// What a load of a file needs beyond the values: the line each value starts
+// on (counted only when asked for) and the first bracket, paren, brace or
+// quote that does not balance. Valid only inside one load.
+struct LoadNotes {
+  bool count_lines = false;
+  int32_t file_id = -1;
+  const char* counted_to = nullptr;
+  int32_t line = 1;
+  ScanProblem problem;
+};
+LoadNotes g_notes;
+
+// Line of p, counting onwards from the last position asked about: values
+// are met in text order, so the whole text is counted once.
+int32_t line_at(const char* p) {
+  const char* q = g_notes.counted_to;
+  while (q < p) {
+    const char* nl = (const char*)memchr(q, '\n', (size_t)(p - q));
+    if (!nl) break;
+    g_notes.line++;
+    q = nl + 1;
+  }
+  g_notes.counted_to = p;
+  return g_notes.line;
+}
+
+void note_problem(const char* what, const char* at) {
+  if (!g_notes.problem.what) g_notes.problem = ScanProblem{what, at};
+}
+
 void scan_quoted(Cursor& c, Value* out) {  // c.p just past the opening quote
   std::string text;
+  const char* open = c.p - 1;
+  bool closed = false;
   while (!c.at_end()) {
     unsigned char ch = c.peek();
     if (ch == '"') {
       c.p++;
+      closed = true;
       break;
     }
     c.p++;
@@ -204,11 +238,13 @@ void scan_quoted(Cursor& c, Value* out) {  // c.p just past the opening quote
       text.push_back((char)ch);
     }
   }
+  if (!closed) note_problem("unclosed \"", open);
   set_text(out, T_STRING, text);
 }
 
 void scan_braced(Cursor& c, Value* out) {  // c.p just past the opening brace
   std::string text;
+  const char* open = c.p - 1;
   int depth = 1;
   while (!c.at_end()) {
     unsigned char ch = c.peek();
@@ -225,6 +261,7 @@ void scan_braced(Cursor& c, Value* out) {  // c.p just past the opening brace
     }
     text.push_back((char)ch);
   }
+  if (depth > 0) note_problem("unclosed {", open);
   set_text(out, T_STRING, text);
 }
 
@@ -756,7 +793,19 @@ void scan_sequence(Cursor& c, Value* out, int type) {  // c.p just past the open
   Value blk = make_block(8, type);
   ScanState s{c.p, c.end};
   Value item;
-  while (scan_value(s, &item)) series_append_cell(blk.ser, &item);
+  if (g_notes.count_lines) {
+    LineRecorder lines;
+    while (scan_value(s, &item)) {
+      lines.note(blk.ser->len, s.line);
+      series_append_cell(blk.ser, &item);
+    }
+    lines.attach(blk.ser, g_notes.file_id);
+  } else {
+    while (scan_value(s, &item)) series_append_cell(blk.ser, &item);
+  }
+  char expected = type == T_BLOCK ? ']' : ')';
+  if (!s.closer) note_problem(type == T_BLOCK ? "unclosed [" : "unclosed (", c.p - 1);
+  else if (s.closer != expected) note_problem(s.closer == ']' ? "stray ]" : "stray )", s.p - 1);
   c.p = s.p;
   *out = blk;
 }
@@ -794,22 +843,33 @@ const char* find_tag_close(const char* from, const char* end) {
 
 }  // namespace
 
-void scan_session_begin(const char* end) {
+void scan_session_begin(const char* start, const char* end, int32_t file_id) {
   g_tag_cache.end = end;
   g_tag_cache.no_gt_from = nullptr;
+  g_notes = LoadNotes();
+  g_notes.count_lines = file_id >= 0;
+  g_notes.counted_to = start;
+  g_notes.file_id = file_id;
 }
 
-void scan_session_end() { g_tag_cache = TagCache(); }
+ScanProblem scan_session_end() {
+  g_tag_cache = TagCache();
+  ScanProblem problem = g_notes.problem;
+  g_notes = LoadNotes();
+  return problem;
+}
 
 bool scan_value(ScanState& s, Value* out) {
   Cursor c{s.p, s.end};
   skip_space(c);
   set_none(out);
+  s.closer = 0;
   if (c.at_end()) {
     s.p = c.p;
     set_unset(out);
     return false;
   }
+  if (g_notes.count_lines) s.line = line_at(c.p);
   unsigned char ch = c.peek();
   bool more = true;
   switch (ch) {
@@ -841,11 +901,13 @@ bool scan_value(ScanState& s, Value* out) {
       break;
     case ')':
     case ']':
+      s.closer = (char)ch;
       c.p++;
       set_unset(out);
       more = false;
       break;
     case '}':
+      note_problem("stray }", c.p);
       c.p++;
       set_none(out);
       break;

@@ -94,7 +94,8 @@ Value* n_disarm(Value* r, Value* a, int) {
   if (e->near) set_series(&v, T_BLOCK, e->near, 0);
   else set_none(&v);
   context_add(c, intern_symbol("near"), &v);
-  set_none(&v);
+  if (e->where) set_series(&v, T_BLOCK, e->where, 0);
+  else set_none(&v);
   context_add(c, intern_symbol("where"), &v);
   set_object(r, c);
   return r;

@@ -23,11 +23,12 @@ bool is_wave(std::string_view bytes) {
          bytes.compare(8, 4, "WAVE") == 0;
 }
 
-// Image, then sound, then text.
-Value* load_bytes(Value* r, std::string_view bytes) {
+// Image, then sound, then text (with the lines of its values and a check
+// of its brackets when it came from a file).
+Value* load_bytes(Value* r, std::string_view bytes, const char* file = nullptr) {
   if (g_hooks.decode_image_value && g_hooks.decode_image_value((const uint8_t*)bytes.data(), bytes.size(), r)) return r;
   if (is_wave(bytes) && g_hooks.load_sound_value && g_hooks.load_sound_value((const uint8_t*)bytes.data(), bytes.size(), r)) return r;
-  Value blk = load_text(bytes);
+  Value blk = load_text(bytes, nullptr, file);
   return unwrap(r, &blk);
 }
 
@@ -52,7 +53,7 @@ Value* n_load(Value* r, Value* a, int count) {
       }
       std::string bytes;
       if (!read_whole_file(path, bytes)) raise_error("cannot-open", path.c_str());
-      return load_bytes(r, bytes);
+      return load_bytes(r, bytes, path.c_str());
     }
     case T_BINARY:
       return load_bytes(r, value_bytes(&src));

@@ -28,6 +28,33 @@ FILES = {
                "print equal? system/script/args system/options/args\n",
     "status.k": "quit/return to-integer first system/script/args\nprint \"not reached\"\n",
     "quiet.k": "#!/usr/bin/env -S kelvo-view -q\nprint \"only this\"\n",
+    # Where errors happened: a library file that a script does, whose
+    # function fails two calls deep; lines count from the top of each file,
+    # header and "#!" line included.
+    "stats.k": "average: func [blk /local total] [\n    total: 0\n    foreach x blk [total: total + x]\n"
+               "    total / length? blk\n]\n",
+    "report.k": "#!/usr/bin/env kelvo-view\nKELVO [\n    title: \"Report\"\n]\ndo %stats.k\n"
+                "report: func [data] [\n    print [\"average\" average data]\n]\nreport [1 2 3]\nreport []\n"
+                "print \"not reached\"\n",
+    # The error is add's, after f has returned from a body on other lines.
+    "after-call.k": "f: func [] [\n    \"text\"\n]\nx: add 1 f\n",
+    # A library function fails: the place is the script's line that called it.
+    "library.k": "print \"start\"\nforever [\n    1 / 0\n]\n",
+    "missing.k": "x: 1\nprint add x\n",
+    "where.k": "f: func [a] [g a]\ng: func [b] [\n    b / 0\n]\ne: disarm try [f 1]\n"
+               "print [e/id mold e/near mold e/where]\ne: disarm try [add 1]\nprint [e/id e/arg1 e/arg2]\n"
+               "proto: make object! [h: func [] [\n    1 / 0\n]]\no: make proto []\n"
+               "print mold select disarm try [o/h] 'where\n",
+    # Brackets that do not balance, each kind.
+    "unclosed-block.k": "print 1\nf: func [x] [\n    print x\n",
+    "stray-block.k": "print 1\n]\nprint 2\n",
+    "unclosed-paren.k": "x: (1 +\n2\n",
+    "stray-paren.k": "x: [1 2)\nprint 3\n",
+    "unclosed-brace.k": "print 1\nprint {a {b}\nprint 2\n",
+    "stray-brace.k": "print 1\nprint 2 }\n",
+    "unclosed-quote.k": "print 1\n\nprint \"a\nprint 2\n",
+    "does-unbalanced.k": "print \"ok\"\ndo %stray-block.k\n",
+    "loads-unbalanced.k": "e: disarm try [load %unclosed-block.k]\nprobe reduce [e/arg2 e/arg3]\nprobe load \"1 ] 2\"\n",
 }
 
 # (name, args, stdin, status, stdout, stderr fragments)
@@ -71,6 +98,35 @@ CASES = [
     ("long quiet", ["--quiet", "--do", "print system/options/quiet"], None, 0, "true\n", []),
     ("quiet before version", ["-q", "-v"], None, 0, "KELVO/Rude 2.7.8.3.1 (divo22-2026-11-14)\n", []),
     ("shebang line skipped", ["shebang.k"], None, 0, BANNER + "42\n", []),
+    ("error in a function of a file the script did", ["-q", "report.k"], None, 1, "average 2\n",
+     ["** Script error: divide-by-zero  \n** Where: ./stats.k:4\n** Near: total / length? blk\n"
+      "** Stack: average <- report\n"]),
+    ("error after a call returned", ["-q", "after-call.k"], None, 1, "",
+     ["** Script error: cannot-use add string!\n** Where: ./after-call.k:4\n** Near: x: add 1 f\n"]),
+    ("error in a library function", ["-q", "library.k"], None, 1, "start\n",
+     ["** Where: ./library.k:3\n** Near: 1 / 0\n** Stack: forever\n"]),
+    ("missing argument", ["-q", "missing.k"], None, 1, "",
+     ["** Script error: no-arg add value2\n** add is missing its value2 argument\n** Where: ./missing.k:2\n"]),
+    ("no place for --do text", ["--do", "1 / 0"], None, 1, BANNER, ["divide-by-zero  \n"]),
+    ("near and where in error objects", ["-q", "where.k"], None, 0,
+     "zero-divide [b / 0] [%./where.k 3 g f]\nno-arg add value2\n[%./where.k 10 h]\n", []),
+    ("unclosed block", ["-q", "unclosed-block.k"], None, 1, "",
+     ["** Script error: syntax unclosed [ ./unclosed-block.k:2\n"]),
+    ("stray block closer", ["-q", "stray-block.k"], None, 1, "",
+     ["** Script error: syntax stray ] ./stray-block.k:2\n"]),
+    ("unclosed paren", ["-q", "unclosed-paren.k"], None, 1, "",
+     ["** Script error: syntax unclosed ( ./unclosed-paren.k:1\n"]),
+    ("closer of the other kind", ["-q", "stray-paren.k"], None, 1, "",
+     ["** Script error: syntax stray ) ./stray-paren.k:1\n"]),
+    ("unclosed brace", ["-q", "unclosed-brace.k"], None, 1, "",
+     ["** Script error: syntax unclosed { ./unclosed-brace.k:2\n"]),
+    ("stray brace", ["-q", "stray-brace.k"], None, 1, "", ["** Script error: syntax stray } ./stray-brace.k:2\n"]),
+    ("unclosed quote", ["-q", "unclosed-quote.k"], None, 1, "",
+     ["** Script error: syntax unclosed \" ./unclosed-quote.k:3\n"]),
+    ("do of an unbalanced file", ["-q", "does-unbalanced.k"], None, 1, "ok\n",
+     ["** Script error: syntax stray ] ./stray-block.k:2\n** Where: ./does-unbalanced.k:2\n"]),
+    ("load of an unbalanced file, and of text", ["-q", "loads-unbalanced.k"], None, 0,
+     "[\"unclosed [\" \"./unclosed-block.k:2\"]\n1\n", []),
     ("deep recursion is an error", ["deep.k"], None, 0, BANNER + "error\nstill here\n", []),
     ("deeply nested text", ["nested.k"], None, 1, BANNER, ["** Script error: stack-overflow"]),
     ("console", [], "1 + 2\nprint 1\nnone\n[\n\nreturn 5\n1 + 1\n", 0,

@@ -5,7 +5,8 @@ Each case runs kelvo-view with arguments (and optional stdin) in a scratch
 folder holding the fixture files, and checks the exit status, the exact
 standard output and fragments of standard error. Shell cases run a command
 line through /bin/sh instead, with kelvo-view first on PATH and also named
-by $KELVO, to test it the way scripts are used: in pipes, as executables.
+by $KELVO (its build folder by $BUILD), to test it the way scripts are
+used: in pipes, as executables, installed.
 """
 import os
 import subprocess
@@ -142,12 +143,15 @@ SHELL_CASES = [
     ("failing script stops an && chain", '"$KELVO" -q fails.k && echo ran; echo "status $?"', 0,
      "before\nstatus 1\n", ["not-defined"]),
     ("executable script", "chmod +x quiet.k && ./quiet.k | wc -l", 0, "1\n", []),
+    ("installed under a prefix", 'cmake --install "$BUILD" --prefix "$PWD/inst" >/dev/null && '
+     'inst/bin/kelvo-view -q --do "print 42" && man -l inst/share/man/man1/kelvo-view.1 | grep -c "quit/return"',
+     0, "42\n1\n", []),
 ]
 
 
 def run_cases(exe, tmp):
     """Yields (name, completed process, status, stdout, stderr parts) for every case."""
-    env = dict(os.environ, KELVO=exe, PATH=os.path.dirname(exe) + os.pathsep + os.environ.get("PATH", ""))
+    env = dict(os.environ, KELVO=exe, BUILD=os.path.dirname(exe), PATH=os.path.dirname(exe) + os.pathsep + os.environ.get("PATH", ""))
     for name, args, stdin, status, out, err_parts in CASES:
         # Generous: with the collector in stress mode on a loaded machine,
         # loading a million nested blocks takes a minute or more.

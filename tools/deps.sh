@@ -3,7 +3,7 @@
 set -e
 PACKAGES="build-essential cmake ninja-build pkg-config python3 libgc-dev zlib1g-dev libstb-dev libedit-dev \
 libgtest-dev libffi-dev libcurl4-openssl-dev libasound2-dev libfltk1.3-dev libxft-dev libfreetype-dev fonts-urw-base35 xvfb xauth xdotool lua5.4 pngcheck imagemagick \
-python3-cairo python3-pil gzip openssl libssl-dev sox \
+python3-cairo python3-pil gzip openssl libssl-dev sox man-db \
 python3-pyftpdlib python3-aiosmtpd dovecot-core dovecot-pop3d dovecot-imapd"
 missing=""
 for p in $PACKAGES; do

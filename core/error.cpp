@@ -58,17 +58,16 @@ void error_near_range(const ErrorSite& site, int32_t* from, int32_t* to) {
   *from = *to = 0;
   if (!blk || blk->kind != K_CELLS || blk->len == 0) return;
   int32_t at = std::clamp(site.index, 0, blk->len - 1);
-  *from = std::max(at - 6, 0);
-  *to = std::min(at + 6, blk->len);
   if (!has_lines(blk)) {
     *from = std::max(at - 3, 0);
     *to = std::min(at + 3, blk->len);
     return;
   }
+  // The values of the line, at most six either side.
   int32_t line = source_place(blk, at).line;
   int32_t first = at, last = at + 1;
-  while (first > *from && source_place(blk, first - 1).line == line) first--;
-  while (last < *to && source_place(blk, last).line == line) last++;
+  while (first > std::max(at - 6, 0) && source_place(blk, first - 1).line == line) first--;
+  while (last < std::min(at + 6, blk->len) && source_place(blk, last).line == line) last++;
   *from = first;
   *to = last;
 }

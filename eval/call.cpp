@@ -51,25 +51,6 @@ bool mentions_unset(const KelvoError& e) {
   return false;
 }
 
-// A call whose block ended before all its arguments: the missing ones are
-// unset, which some functions accept. One that fails over it instead is
-// reported as lacking that argument ("add is missing its value2
-// argument"): a native whatever its error, a user function when its error
-// is about an unset value.
-void call_missing_argument(Value* out, Func* f, Value* slots, int n, int missing) {
-  EvalPosition call = g_eval_pos;
-  try {
-    call_function(out, f, slots, n);
-  } catch (KelvoError& e) {
-    if (!f->native && !mentions_unset(e)) throw;
-    KelvoError lacking{"no-arg", std::string(f->name >= 0 ? symbol_text(f->name) : "function"),
-                       std::string(symbol_text(f->args[missing].sym)), std::nullopt};
-    lacking.site.block = g_error_site_block = call.block;
-    lacking.site.index = call.index;
-    throw lacking;
-  }
-}
-
 int find_refinement(const Func* f, int32_t sym) {
   for (int r = 0; r < f->nrefs; r++)
     if (f->refinements[r].sym == sym) return r;
@@ -191,6 +172,24 @@ void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending
   }
   if (missing >= 0) call_missing_argument(out, f, slots, n, missing);
   else call_function(out, f, slots, n);
+}
+
+// The missing arguments are unset, which some functions accept. One that
+// fails over it instead is reported as lacking that argument: a native
+// whatever its error, a user function when its error is about an unset
+// value.
+void call_missing_argument(Value* out, Func* f, Value* slots, int count, int missing) {
+  EvalPosition call = g_eval_pos;
+  try {
+    call_function(out, f, slots, count);
+  } catch (KelvoError& e) {
+    if (!f->native && !mentions_unset(e)) throw;
+    KelvoError lacking{"no-arg", std::string(f->name >= 0 ? symbol_text(f->name) : "function"),
+                       std::string(symbol_text(f->args[missing].sym)), std::nullopt};
+    lacking.site.block = g_error_site_block = call.block;
+    lacking.site.index = call.index;
+    throw lacking;
+  }
 }
 
 namespace {

@@ -44,6 +44,10 @@ void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending
 void call_native(Value* out, Func* f, Value* slots, int count);
 // Calls f with ready argument slots.
 void call_function(Value* out, Func* f, Value* slots, int count);
+// call_function for a call whose block ended before its argument number
+// missing: an error it fails with becomes "f is missing its x argument"
+// (error no-arg, with the function's and the argument's names).
+void call_missing_argument(Value* out, Func* f, Value* slots, int count, int missing);
 // Calls a function value with the given arguments: a native gets none in
 // its other slots, a user function keeps its context values in its other
 // words.

@@ -1,5 +1,6 @@
 // Molding and forming: values to text. Mold writes source text that loads
-// back as an equal value; form writes what a user expects to read.
+// back as an equal value; form writes what a user expects to read. It sits
+// with the loader as its output side: what the scanner reads, mold writes.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -31,6 +31,7 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
+#include "platform/clock.h"
 #include "platform/pixel_paint.h"
 #include "platform/window_system.h"
 
@@ -505,7 +506,14 @@ void posted_cb(void* data) {
 bool f_open() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return false;
+  // A display server that is busy (a loaded machine, a server just
+  // started) can refuse a connection for a moment; a few short retries keep
+  // a program from quietly falling back to headless windows then.
   Display* d = XOpenDisplay(nullptr);
+  for (int attempt = 0; !d && attempt < 10; attempt++) {
+    sleep_ms(100);
+    d = XOpenDisplay(nullptr);
+  }
   if (!d) return false;
   fl_open_display(d);
   Fl::event_dispatch(dispatch);

@@ -33,7 +33,7 @@ total-%(n)d: func [items [block!] /local sum count] [
     either count > 0 [sum / count] [none]
 ]
 table-%(n)d: [
-    "alpha" 1 2.5 #"c" %file.txt http://example.com/%(n)d
+    "alpha" 1 2.5 #"c" %%file.txt http://example.com/%(n)d
     "beta"  [nested block of words] (1 + 2) 10x20 $3.50
 ]
 print ["result" total-%(n)d [1 2 3 4.5] {a braced

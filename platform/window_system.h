@@ -84,9 +84,11 @@ struct WindowHandlers {
   void (*mouse)(WinHandle canvas, MouseAct act, int x, int y, Modifiers m);
   void (*clicked)(WinHandle control);
   void (*focused)(WinHandle control);
-  // A key went down while the focus was in target; true when the layer
-  // handled it, so the backend drops it instead of delivering it.
-  bool (*key_down)(WinHandle target, Key key, Modifiers m);
+  // A key went down while the focus was in target; text is what it types,
+  // one byte per character (Latin-1; empty when it types nothing). True
+  // when the layer handled it, so the backend drops it instead of
+  // delivering it.
+  bool (*key_down)(WinHandle target, Key key, Modifiers m, std::string_view text);
   void (*close)(WinHandle top);
   void (*resized)(WinHandle top, int w, int h);
   void (*timer)(WinHandle top);

@@ -82,6 +82,12 @@ bool hit_test(const Value* face, int64_t x, int64_t y, int depth, Hit* hit) {
 
 // ---- keys -------------------------------------------------------------------
 
+// A native field or area has the keyboard focus: it takes typed text itself.
+bool native_edit_has_focus() {
+  ControlRecord* focused = control_record_of(ws().focus());
+  return focused && (focused->kind == KIND_FIELD || focused->kind == KIND_AREA);
+}
+
 // The key value of a key that went down, or none.
 Value key_value(Key key, Modifiers m) {
   Value v;
@@ -259,6 +265,12 @@ void on_mouse(WinHandle canvas, MouseAct act, int x, int y, Modifiers m) {
   make_event(&event, word, hit.x, hit.y, nullptr, &hit.face, &window, m);
   bool engaged = engage(&hit.face, word, &event);
   if (!engaged && act == MOUSE_UP) action_call(&hit.face);
+  // A click that gave a drawn face the keys takes the keyboard from a
+  // native edit, or its typing would still land there.
+  if (act == MOUSE_DOWN && c->live && c->win && native_edit_has_focus()) {
+    const Value* focal = focal_face();
+    if (focal && same_face(focal, &hit.face)) ws().set_focus(canvas);
+  }
   if ((act == MOUSE_UP || act == MOUSE_DOWN) && owner->win) reposition_controls(owner);
   // The canvas may have gone with a rebuild the handlers made.
   if (c->live && c->win) ws().invalidate(c->win);
@@ -276,14 +288,56 @@ void on_focused(WinHandle control) {
   set_focal_face(&face);
 }
 
-bool on_key_down(WinHandle target, Key key, Modifiers m) {
+// Steps shared by every key with a value: the window's detect sees it
+// first, then the first face whose keycode matches gets its action.
+bool send_key_event(WindowRecord* w, const Value* k, Modifiers m) {
+  int cx, cy;
+  ws().cursor_pos(w->win, &cx, &cy);
+  Value window = w->face, event;
+  make_event(&event, "key", cx, cy, k, &window, &window, m);
+  if (window_detect(w, &event)) {
+    if (rude_debug()) rude_trace("[key] handled by window detect\n");
+    return true;
+  }
+  if (rude_debug()) rude_trace("[key] not handled\n");
+  Value found;
+  if (!key_search(&window, k, 0, &found)) return false;
+  action_call(&found);
+  if (w->win) reposition_controls(w);
+  return true;
+}
+
+// A key with no value that types text: a native edit control with the
+// focus takes the text itself; otherwise nothing else would ever see it,
+// so each typed character goes out as a key event of its own, which is
+// how a drawn field with the focus gets its typing.
+bool send_typed_text(WindowRecord* w, std::string_view text, Modifiers m) {
+  if (text.empty() || native_edit_has_focus()) return false;
+  WinHandle top = w->win;
+  bool handled = false;
+  for (char ch : text) {
+    // Control characters typed by odd combinations are not typing.
+    if ((uint8_t)ch < 32 || ch == 127) continue;
+    // The previous character's handlers may have closed the window.
+    w = window_record_of(top);
+    if (!w || !w->win || exit_pending()) break;
+    Value k;
+    set_char(&k, (uint8_t)ch);
+    if (rude_debug()) rude_trace("[key] typed %u\n", (unsigned)(uint8_t)ch);
+    sync_controls(w);
+    handled = send_key_event(w, &k, m) || handled;
+  }
+  return handled;
+}
+
+bool on_key_down(WinHandle target, Key key, Modifiers m, std::string_view text) {
   WindowRecord* w = window_record_of(ws().top_of(target));
   if (!w || exit_pending()) return false;
   Value k = key_value(key, m);
   if (rude_debug())
     rude_trace("[key] vk=%u ctrl=%d key=%s\n", virtual_key(key), m.control ? 1 : 0,
                k.type == T_CHAR ? "char" : k.type == T_WORD ? symbol_text(k.word.sym) : "none");
-  if (k.type == T_NONE) return false;
+  if (k.type == T_NONE) return send_typed_text(w, text, m);
   sync_controls(w);
   WinHandle focus = ws().focus();
   if (rude_debug())
@@ -302,20 +356,7 @@ bool on_key_down(WinHandle target, Key key, Modifiers m) {
       return true;
     }
   }
-  int cx, cy;
-  ws().cursor_pos(w->win, &cx, &cy);
-  Value window = w->face, event;
-  make_event(&event, "key", cx, cy, &k, &window, &window, m);
-  if (window_detect(w, &event)) {
-    if (rude_debug()) rude_trace("[key] handled by window detect\n");
-    return true;
-  }
-  if (rude_debug()) rude_trace("[key] not handled\n");
-  Value found;
-  if (!key_search(&window, &k, 0, &found)) return false;
-  action_call(&found);
-  if (w->win) reposition_controls(w);
-  return true;
+  return send_key_event(w, &k, m);
 }
 
 void on_close(WinHandle top) {

@@ -245,7 +245,7 @@ void deliver_key(HWin* c, Key key, std::string_view text) {
 void handle_key(const HEvent& e, bool keys) {
   HWin* target = live(g_focus) ? g_focus : g_active;
   if (!live(target)) return;
-  if (keys && g_handlers && g_handlers->key_down(W(target), e.key, e.mods)) return;
+  if (keys && g_handlers && g_handlers->key_down(W(target), e.key, e.mods, e.text)) return;
   deliver_key(live(g_focus) ? g_focus : nullptr, e.key, e.text);
 }
 

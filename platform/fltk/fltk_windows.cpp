@@ -17,6 +17,7 @@
 #include <FL/Fl_Text_Editor.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
+#include <FL/fl_utf8.h>
 #include <FL/x.H>
 #include <X11/Xft/Xft.h>
 #include <ft2build.h>
@@ -461,6 +462,22 @@ Key key_of(int k) {
   return KEY_OTHER;
 }
 
+// What the key typed, from FLTK's UTF-8 to the layer's one byte per
+// character; characters beyond Latin-1 have no char to become, so they
+// are left out.
+std::string typed_text() {
+  std::string out;
+  const char* p = Fl::event_text();
+  const char* end = p + Fl::event_length();
+  while (p < end) {
+    int len = 1;
+    unsigned cp = fl_utf8decode(p, end, &len);
+    if (cp <= 0xFF) out += (char)cp;
+    p += len > 0 ? len : 1;
+  }
+  return out;
+}
+
 // Keys pass through the window layer before FLTK delivers them; a key the
 // layer handles never reaches the focused widget.
 int dispatch(int event, Fl_Window* w) {
@@ -470,7 +487,8 @@ int dispatch(int event, Fl_Window* w) {
     bool handled = false;
     Key key = key_of(Fl::event_key());
     Modifiers m = modifiers_now();
-    guard([&] { handled = g_handlers->key_down(target, key, m); });
+    std::string text = typed_text();
+    guard([&] { handled = g_handlers->key_down(target, key, m, text); });
     if (handled) return 1;
   }
   return Fl::handle_(event, w);
@@ -611,13 +629,19 @@ void f_hide(WinHandle top) {
   if (Fl_Window* w = (Fl_Window*)W(top)) w->hide();
 }
 
+// With visible focus off, windows and canvases refuse take_focus; the
+// keys must still come to them rather than stay in a field elsewhere.
+void give_focus(Fl_Widget* w) {
+  if (!w->take_focus()) Fl::focus(w);
+}
+
 void f_activate(WinHandle top) {
   Quiet quiet;
   Fl_Window* w = (Fl_Window*)W(top);
   if (!w || !w->visible()) return;
   w->show();
   Fl_Widget* f = Fl::focus();
-  if (!f || (f != w && f->window() != w)) w->take_focus();
+  if (!f || (f != w && f->window() != w)) give_focus(w);
 }
 
 void f_client_size(WinHandle top, int* w, int* h) {
@@ -700,7 +724,7 @@ void f_set_font(WinHandle h, FontHandle fh) {
 
 void f_set_focus(WinHandle h) {
   Quiet quiet;
-  if (Fl_Widget* w = W(h)) w->take_focus();
+  if (Fl_Widget* w = W(h)) give_focus(w);
 }
 
 WinHandle f_focus() {

@@ -137,6 +137,12 @@ def case_form(c):
         c.click(wid, 114, 211)
         c.click(window(c, "KELVO - Clear"), x, 48)
         k.expect("cleared: " + answer)
+    # Escape answers No, even with the keys left in a field of the form.
+    c.click(wid, 150, 55)
+    c.click(wid, 114, 211)
+    window(c, "KELVO - Clear")
+    c.xdo("key", "Escape")
+    k.expect("cleared: false")
     settle()
     shot = Shot(c, wid)
     assert shot.count((113, 46, 308, 65), (255, 255, 255), 0) == 195 * 19, "the name field was not cleared"

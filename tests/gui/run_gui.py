@@ -150,6 +150,29 @@ def case_controls(c):
     assert k.finish() == 0
 
 
+def case_typing(c):
+    """Typed characters reach a drawn field (inside a panel) as key events,
+    Latin-1 included; a native field takes its typing alone, with no key
+    event and no second insert."""
+    k = c.start("typing.k")
+    k.expect("ready")
+    wid = c.window("KELVO - Typing")
+    c.click(wid, 30, 20)
+    c.xdo("type", "--delay", "30", "Hi \u00e9")
+    c.xdo("key", "Return")
+    k.expect("drawn entered Hi \u00e9")
+    assert sum("typed key" in line for line in k.seen) == 4, k.seen
+    before = len(k.seen)
+    c.click(wid, 30, 54)
+    c.xdo("type", "--delay", "30", "ok")
+    c.xdo("key", "Return")
+    k.expect("native entered")
+    assert k.seen[-1] == "native entered ok", k.seen
+    assert not any("typed key" in line for line in k.seen[before:]), k.seen
+    c.close_box(wid)
+    assert k.finish() == 0
+
+
 def case_dialogs(c):
     """alert dismissed with Return; request-file picking a file by name and
     cancelled; local-request-file rewriting its request block; save dialogs
@@ -283,7 +306,7 @@ def rgb_pixels(path):
                           check=True, timeout=30).stdout
 
 
-CASES = [case_controls, case_dialogs, case_screenshot, case_demo, case_huge_face, case_trace]
+CASES = [case_controls, case_typing, case_dialogs, case_screenshot, case_demo, case_huge_face, case_trace]
 
 
 def main(cases=CASES):

@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "core/series.h"
 #include "core/symbols.h"
+#include "eval/compiled.h"
 #include "eval/eval.h"
 #include "eval/func.h"
 #include "eval/guard.h"
@@ -242,6 +243,7 @@ void run_module(const Value* block, const char* name) {
 }
 
 void boot_interpreter() {
+  read_compile_mode();
   g_root = new_context(nullptr, 1024);
   g_current = g_root;
   set_none(&g_return_slot);

@@ -69,6 +69,7 @@ void ensure_capacity(Series* s, int32_t needed) {
 
 void series_append_cell(Series* s, const Value* v) {
   ensure_capacity(s, s->len + 1);
+  series_changed(s);
   s->cells[s->len++] = *v;
 }
 
@@ -94,6 +95,7 @@ void series_insert_raw(Series* s, int32_t pos, const void* data, int32_t n) {
   std::memmove(s->bytes + (pos + n) * es, s->bytes + pos * es, (size_t)(s->len - pos) * es);
   std::memcpy(s->bytes + pos * es, data, (size_t)n * es);
   s->len += n;
+  series_changed(s);
   terminate(s);
 }
 
@@ -114,6 +116,7 @@ void series_remove(Series* s, int32_t pos, int32_t count) {
   size_t es = elem_size(s);
   std::memmove(s->bytes + pos * es, s->bytes + (pos + count) * es, (size_t)(s->len - pos - count) * es);
   s->len -= count;
+  series_changed(s);
   if (s->kind == K_CELLS) std::memset(s->cells + s->len, 0, (size_t)count * sizeof(Value));
   terminate(s);
 }
@@ -121,6 +124,7 @@ void series_remove(Series* s, int32_t pos, int32_t count) {
 void series_clear(Series* s) {
   if (s->kind == K_CELLS) std::memset(s->cells, 0, (size_t)s->len * sizeof(Value));
   s->len = 0;
+  series_changed(s);
   terminate(s);
 }
 
@@ -133,6 +137,7 @@ void series_set_len(Series* s, int32_t len) {
     std::memset(s->cells + len, 0, (size_t)(s->len - len) * sizeof(Value));
   }
   s->len = len;
+  series_changed(s);
   terminate(s);
 }
 

@@ -24,12 +24,21 @@ struct Series {
   // Where a loaded block's values came from (core/source_lines.h); 0 for
   // everything else.
   uintptr_t lines;
+  // Bumped by every change to the cells of a cell buffer (and to the
+  // bindings of its words), so what the evaluator compiled from a block
+  // is trusted only while the block is as it was.
+  uint32_t version;
   union {
     uint8_t* bytes;
     Value* cells;
     void* data;
   };
+  void* compiled;  // the evaluator's compiled form of the block (eval/compiled.h), or null
 };
+
+// Every change to the cells of a series, other than by the functions
+// below, calls this.
+inline void series_changed(Series* s) { s->version++; }
 
 Series* new_series(int kind, int32_t capacity);
 // A byte or text series over a buffer the caller filled, allocated with the

@@ -51,11 +51,15 @@ bool mentions_unset(const KelvoError& e) {
   return false;
 }
 
+}  // namespace
+
 int find_refinement(const Func* f, int32_t sym) {
   for (int r = 0; r < f->nrefs; r++)
     if (f->refinements[r].sym == sym) return r;
   return -1;
 }
+
+namespace {
 
 // "do" evaluates its argument first; a function result then takes its own
 // arguments from the block, so `do :f 1 2` calls f with 1 and 2.
@@ -113,21 +117,28 @@ void gather_make(Value* out, Func* f, Series* blk, int32_t& idx) {
 
 }  // namespace
 
-void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending, const int32_t* pending) {
-  if (f->native && !f->infix && npending == 0 && f->row) {
-    if (f->row->kind == NATIVE_DO) { gather_do(out, f, blk, idx); return; }
-    if (f->row->kind == NATIVE_MAKE) { gather_make(out, f, blk, idx); return; }
+void finish_refinements(Value* out, Func* f, Value* slots, bool* given, Series* blk, int32_t& idx, int missing) {
+  while (idx < blk->len && blk->cells[idx].type == T_REFINEMENT) {
+    int r = find_refinement(f, blk->cells[idx].word.sym);
+    if (r < 0 || given[r]) break;
+    idx++;
+    given[r] = true;
+    const Refinement& rf = f->refinements[r];
+    for (int k = 0; k < rf.nargs; k++)
+      gather_one(&slots[rf.slot + 1 + k], f->ref_args[rf.first_arg + k].kind, blk, idx);
   }
-  int n = f->nslots;
-  // Most functions take a few slots: a fixed buffer avoids a dynamic
-  // stack allocation on every call.
-  Value small[6];
-  Value* slots = n <= 6 ? small : (Value*)alloca(sizeof(Value) * n);
-  // Plain arguments are always written by gathering; only refinement slots
-  // start as none.
-  for (int i = f->nargs; i < n; i++) set_none(&slots[i]);
+  for (int r = 0; r < f->nrefs; r++) {
+    if (given[r]) set_logic(&slots[f->refinements[r].slot], true);
+    else set_none(&slots[f->refinements[r].slot]);
+  }
+  if (missing >= 0) call_missing_argument(out, f, slots, f->nslots, missing);
+  else call_function(out, f, slots, f->nslots);
+}
+
+void finish_call(Value* out, Func* f, Value* slots, int first, Series* blk, int32_t& idx, int npending,
+                 const int32_t* pending) {
   int missing = -1;  // the first argument the block ended before
-  for (int i = 0; i < f->nargs; i++) {
+  for (int i = first; i < f->nargs; i++) {
     if (idx >= blk->len && missing < 0) missing = i;
     if (f->args[i].kind == P_NORMAL && idx < blk->len) {
       // A literal (a block, number, string...) not followed by anything that
@@ -146,32 +157,37 @@ void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending
       gather_one(&slots[i], f->args[i].kind, blk, idx);
     }
   }
-  if (f->nrefs > 0) {
-    bool* given = (bool*)alloca(f->nrefs);
-    std::memset(given, 0, f->nrefs);
-    for (int p = 0; p < npending; p++) {
-      int r = find_refinement(f, pending[p]);
-      if (r < 0) continue;
-      given[r] = true;
-      const Refinement& rf = f->refinements[r];
-      for (int k = 0; k < rf.nargs; k++) do_next(&slots[rf.slot + 1 + k], blk, idx);
-    }
-    while (idx < blk->len && blk->cells[idx].type == T_REFINEMENT) {
-      int r = find_refinement(f, blk->cells[idx].word.sym);
-      if (r < 0 || given[r]) break;
-      idx++;
-      given[r] = true;
-      const Refinement& rf = f->refinements[r];
-      for (int k = 0; k < rf.nargs; k++)
-        gather_one(&slots[rf.slot + 1 + k], f->ref_args[rf.first_arg + k].kind, blk, idx);
-    }
-    for (int r = 0; r < f->nrefs; r++) {
-      if (given[r]) set_logic(&slots[f->refinements[r].slot], true);
-      else set_none(&slots[f->refinements[r].slot]);
-    }
+  if (f->nrefs == 0) {
+    if (missing >= 0) call_missing_argument(out, f, slots, f->nslots, missing);
+    else call_function(out, f, slots, f->nslots);
+    return;
   }
-  if (missing >= 0) call_missing_argument(out, f, slots, n, missing);
-  else call_function(out, f, slots, n);
+  bool* given = (bool*)alloca(f->nrefs);
+  std::memset(given, 0, f->nrefs);
+  for (int p = 0; p < npending; p++) {
+    int r = find_refinement(f, pending[p]);
+    if (r < 0) continue;
+    given[r] = true;
+    const Refinement& rf = f->refinements[r];
+    for (int k = 0; k < rf.nargs; k++) do_next(&slots[rf.slot + 1 + k], blk, idx);
+  }
+  finish_refinements(out, f, slots, given, blk, idx, missing);
+}
+
+void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending, const int32_t* pending) {
+  if (f->native && !f->infix && npending == 0 && f->row) {
+    if (f->row->kind == NATIVE_DO) { gather_do(out, f, blk, idx); return; }
+    if (f->row->kind == NATIVE_MAKE) { gather_make(out, f, blk, idx); return; }
+  }
+  int n = f->nslots;
+  // Most functions take a few slots: a fixed buffer avoids a dynamic
+  // stack allocation on every call.
+  Value small[6];
+  Value* slots = n <= 6 ? small : (Value*)alloca(sizeof(Value) * n);
+  // Plain arguments are always written by gathering; only refinement slots
+  // start as none.
+  for (int i = f->nargs; i < n; i++) set_none(&slots[i]);
+  finish_call(out, f, slots, 0, blk, idx, npending, pending);
 }
 
 // The missing arguments are unset, which some functions accept. One that

@@ -11,6 +11,7 @@
 #include "core/stack_depth.h"
 #include "core/symbols.h"
 #include "core/trace.h"
+#include "eval/compiled.h"
 #include "eval/func.h"
 #include "eval/path.h"
 #include "loader/mold.h"
@@ -83,13 +84,18 @@ void name_on_assignment(int32_t sym, const Value* v) {
   }
 }
 
-static void trace_set(const Value* word) {
+static void trace_set(int32_t sym, Context* bind) {
   static const char* on = std::getenv("QX_SETTRACE");
   if (!on) return;
-  const char* s = symbol_text(word->word.sym);
+  const char* s = symbol_text(sym);
   if (strcmp(s, "facet-words") && strcmp(s, "layout-words") && strcmp(s, "track")) return;
   std::fflush(stdout);
-  std::fprintf(stderr, "SET %s wc=%p Current=%p Root=%p\n", s, (void*)word->word.bind, (void*)g_current, (void*)g_root);
+  std::fprintf(stderr, "SET %s wc=%p Current=%p Root=%p\n", s, (void*)bind, (void*)g_current, (void*)g_root);
+}
+
+void before_assignment(int32_t sym, Context* bind, const Value* v) {
+  trace_set(sym, bind);
+  name_on_assignment(sym, v);
 }
 
 // Stores v the way a set-word does: a bound word writes into its own
@@ -211,7 +217,7 @@ void trace_error_position(const char* id, const char* arg1, const char* arg2) {
   Value word = *v;
   check_stack_depth();
   do_next(out, blk, idx);
-  trace_set(&word);
+  trace_set(word.word.sym, word.word.bind);
   assign_set_word(&word, out);
 }
 
@@ -253,45 +259,28 @@ static inline Func* infix_at(Series* blk, int32_t idx) {
   return nullptr;
 }
 
-// Operators on two integers are computed in place when the result is
-// certain to be what the native gives; anything else (other types,
-// overflow) goes to the native. The native's table row says which
-// operation it is.
-static inline bool fast_integer_op(Value* out, const Func* op, int64_t a, int64_t b) {
-  int64_t r;
-  switch (op->row ? op->row->kind : NATIVE_PLAIN) {
-    case NATIVE_INT_ADD: if (__builtin_add_overflow(a, b, &r)) return false; set_integer(out, r); return true;
-    case NATIVE_INT_SUBTRACT: if (__builtin_sub_overflow(a, b, &r)) return false; set_integer(out, r); return true;
-    case NATIVE_INT_MULTIPLY: if (__builtin_mul_overflow(a, b, &r)) return false; set_integer(out, r); return true;
-    case NATIVE_INT_LESSER: set_logic(out, a < b); return true;
-    case NATIVE_INT_GREATER: set_logic(out, a > b); return true;
-    case NATIVE_INT_LESSER_OR_EQUAL: set_logic(out, a <= b); return true;
-    case NATIVE_INT_GREATER_OR_EQUAL: set_logic(out, a >= b); return true;
-    case NATIVE_INT_EQUAL: set_logic(out, a == b); return true;
-    case NATIVE_INT_NOT_EQUAL: set_logic(out, a != b); return true;
-    case NATIVE_INT_REMAINDER: if (b == 0 || b == -1) return false; set_integer(out, a % b); return true;
-    default: return false;
-  }
-}
-
-void do_next(Value* out, Series* blk, int32_t& idx) {
-  eval_value_inline(out, blk, idx);
+void do_infix_tail(Value* out, Series* blk, int32_t& idx) {
   while (Func* op = infix_at(blk, idx)) {
     idx++;
     Value args[2];
     args[0] = *out;
     eval_value_inline(&args[1], blk, idx);
     if (args[0].type == T_INTEGER && args[1].type == T_INTEGER &&
-        fast_integer_op(out, op, args[0].i, args[1].i))
+        fast_integer_op(out, op->row ? op->row->kind : NATIVE_PLAIN, args[0].i, args[1].i))
       continue;
     call_native(out, op, args, 2);
   }
 }
 
+void do_next(Value* out, Series* blk, int32_t& idx) {
+  eval_value_inline(out, blk, idx);
+  do_infix_tail(out, blk, idx);
+}
+
 void do_series(Value* out, Series* blk, int32_t idx) {
   check_stack_depth();
   set_unset(out);
-  while (idx < blk->len && g_exit_signal == EXIT_NONE) do_next(out, blk, idx);
+  run_series(out, blk, idx);
 }
 
 void do_block(Value* out, const Value* block, Context* ctx) {

@@ -3,9 +3,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "core/function.h"
 #include "core/value.h"
 
-struct Func;
+struct Context;
 
 // break, return and exit are not C++ exceptions: they set the exit signal,
 // which stops block evaluation until a loop (break) or a function call
@@ -18,6 +19,32 @@ extern Value g_return_slot;
 void eval_value(Value* out, Series* blk, int32_t& idx);
 // eval_value followed by any infix operators.
 void do_next(Value* out, Series* blk, int32_t& idx);
+// The operators after a value: while the word at idx is an operator, its
+// right operand is evaluated and the operator applied to out and it.
+void do_infix_tail(Value* out, Series* blk, int32_t& idx);
+// Before a set-word stores v: the assignment trace and the naming of an
+// unnamed function or unresolved native by the word.
+void before_assignment(int32_t sym, Context* bind, const Value* v);
+
+// Operators on two integers are computed in place when the result is
+// certain to be what the native gives (kind is the native's NativeKind);
+// false for anything else (other operators, overflow).
+inline bool fast_integer_op(Value* out, uint8_t kind, int64_t a, int64_t b) {
+  int64_t r;
+  switch (kind) {
+    case NATIVE_INT_ADD: if (__builtin_add_overflow(a, b, &r)) return false; set_integer(out, r); return true;
+    case NATIVE_INT_SUBTRACT: if (__builtin_sub_overflow(a, b, &r)) return false; set_integer(out, r); return true;
+    case NATIVE_INT_MULTIPLY: if (__builtin_mul_overflow(a, b, &r)) return false; set_integer(out, r); return true;
+    case NATIVE_INT_LESSER: set_logic(out, a < b); return true;
+    case NATIVE_INT_GREATER: set_logic(out, a > b); return true;
+    case NATIVE_INT_LESSER_OR_EQUAL: set_logic(out, a <= b); return true;
+    case NATIVE_INT_GREATER_OR_EQUAL: set_logic(out, a >= b); return true;
+    case NATIVE_INT_EQUAL: set_logic(out, a == b); return true;
+    case NATIVE_INT_NOT_EQUAL: set_logic(out, a != b); return true;
+    case NATIVE_INT_REMAINDER: if (b == 0 || b == -1) return false; set_integer(out, a % b); return true;
+    default: return false;
+  }
+}
 // Evaluates a whole block from its head in the given context.
 void do_block(Value* out, const Value* block, Context* ctx);
 void do_block_current(Value* out, const Value* block);
@@ -40,6 +67,17 @@ extern Func* g_current_native;
 
 // Gathers arguments for f from blk at idx and calls it.
 void call_with_args(Value* out, Func* f, Series* blk, int32_t& idx, int npending, const int32_t* pending);
+// The rest of call_with_args once the plain arguments before first are in
+// slots (refinement slots none): the other arguments, the refinements the
+// path gave (pending) and those written after the arguments, then the call.
+void finish_call(Value* out, Func* f, Value* slots, int first, Series* blk, int32_t& idx, int npending,
+                 const int32_t* pending);
+// The last step of that: refinements written after the arguments, the
+// refinement flags from given (one per refinement), and the call.
+// missing is the first plain argument the block ended before, or -1.
+void finish_refinements(Value* out, Func* f, Value* slots, bool* given, Series* blk, int32_t& idx, int missing);
+// f's refinement spelled exactly sym, or -1.
+int find_refinement(const Func* f, int32_t sym);
 // Calls a native (not a routine) with ready argument slots.
 void call_native(Value* out, Func* f, Value* slots, int count);
 // Calls f with ready argument slots.

@@ -137,6 +137,7 @@ static Context* build_function_context(Func* f) {
 // entry to the definition context on assignment.
 static void bind_free_words(Series* blk, Context* ctx, int depth = 0) {
   if (depth > 64) return;
+  series_changed(blk);
   for (int32_t i = 0; i < blk->len; i++) {
     Value* v = &blk->cells[i];
     if ((v->type == T_WORD || v->type == T_GET_WORD) && !v->word.bind) {
@@ -187,6 +188,7 @@ int find_refinement_slot(const Func* f, const char* name) {
 }
 
 void bind_block(Series* blk, Context* ctx, bool all_words) {
+  series_changed(blk);
   for (int32_t i = 0; i < blk->len; i++) {
     Value* v = &blk->cells[i];
     if (v->type == T_WORD || v->type == T_SET_WORD || v->type == T_GET_WORD) {

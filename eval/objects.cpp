@@ -18,6 +18,7 @@ int32_t self_sym() {
 // Rebinds words deep in a copied body: words bound to from get bound to to.
 void rebind_deep(Series* blk, Context* from, Context* to, int depth = 0) {
   if (depth > 256) return;
+  series_changed(blk);
   for (int32_t i = 0; i < blk->len; i++) {
     Value* v = &blk->cells[i];
     if (is_any_word(v->type) && v->word.bind == from) {

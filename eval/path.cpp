@@ -335,8 +335,10 @@ void assign_into(Value* container, Value* holder, const Value* key, const Value*
     case T_BLOCK:
       if (is_any_word(key->type)) {
         int32_t i = find_key(container, key);
-        if (i >= 0 && i + 1 < container->ser->len) container->ser->cells[i + 1] = *v;
-        else {
+        if (i >= 0 && i + 1 < container->ser->len) {
+          container->ser->cells[i + 1] = *v;
+          series_changed(container->ser);
+        } else {
           series_append_cell(container->ser, key);
           series_append_cell(container->ser, v);
         }
@@ -347,6 +349,7 @@ void assign_into(Value* container, Value* holder, const Value* key, const Value*
       if (key->type == T_INTEGER) {
         if (key->i < 1 || key->i > value_len(container)) raise_error("out-of-range");
         container->ser->cells[container->pos + key->i - 1] = *v;
+        series_changed(container->ser);
       }
       return;
     case T_STRING: case T_BINARY:
@@ -388,7 +391,12 @@ void assign_into(Value* container, Value* holder, const Value* key, const Value*
 void eval_set_path(Value* out, const Value* pathv, Series* blk, int32_t& idx) {
   Value path_copy = *pathv;
   do_next(out, blk, idx);
-  Series* path = path_copy.ser;
+  assign_set_path(&path_copy, out);
+}
+
+void assign_set_path(const Value* pathv, const Value* value) {
+  const Value* out = value;
+  Series* path = pathv->ser;
   if (!path || path->len < 2) return;
   Value cur;
   Value* holder;

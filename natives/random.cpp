@@ -29,6 +29,7 @@ unsigned seed_of(const Value* v) {
 void shuffle(Value* v) {
   int32_t n = value_len(v);
   Series* s = v->ser;
+  series_changed(s);
   for (int32_t k = n - 1; k > 0; k--) {
     int32_t j = (int32_t)draw_below((uint64_t)k + 1);
     if (s->kind == K_CELLS) std::swap(s->cells[v->pos + k], s->cells[v->pos + j]);

@@ -282,6 +282,7 @@ Value* n_poke(Value* r, Value* a, int) {
     case T_BLOCK: case T_PAREN:
       if (i < 1 || i > value_len(v)) return ret_none(r);
       v->ser->cells[v->pos + i - 1] = *nv;
+      series_changed(v->ser);
       return ret_value(r, nv);
     case T_STRING: case T_FILE: case T_URL: case T_EMAIL: case T_ISSUE: case T_TAG: case T_BINARY: {
       uint8_t b;

@@ -57,6 +57,7 @@ int32_t splice(Series* s, int32_t pos, int64_t remove, const void* data, size_t 
   // what they referenced alive.
   if (new_len < old_len && s->kind == K_CELLS) std::memset(s->cells + new_len, 0, (size_t)(old_len - new_len) * es);
   s->len = new_len;
+  series_changed(s);
   if (s->kind == K_TEXT) s->bytes[new_len] = 0;
   return (int32_t)(pos + add);
 }

@@ -250,6 +250,7 @@ Value* n_reverse(Value* r, Value* a, int count) {
       if (end > s->len) end = s->len;
     }
     if (end > v->pos && v->pos >= 0) {
+      series_changed(s);
       if (s->kind == K_CELLS) std::reverse(s->cells + v->pos, s->cells + end);
       else std::reverse(s->bytes + v->pos, s->bytes + end);
     }

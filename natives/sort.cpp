@@ -159,6 +159,7 @@ Value* n_sort(Value* r, Value* a, int count) {
   // A comparator may have shortened the series meanwhile; then there is no
   // longer a range to write back into.
   if (s->len < start + (int64_t)snap.size()) return r;
+  series_changed(s);
   for (size_t k = 0; k < idx.size(); k++) {
     for (int32_t c = 0; c < size; c++) {
       const Value* from = &snap[(size_t)idx[k] * size + c];

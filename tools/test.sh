@@ -8,4 +8,4 @@ sh "$ROOT/tools/build.sh"
 cd "$ROOT/build"
 ctest --output-on-failure
 echo "== again with the collector in stress mode"
-KELVO_GC_STRESS=1 ctest --output-on-failure -E "fuzz-"
+KELVO_GC_STRESS=1 ctest --output-on-failure -E "fuzz-|lang-compiled"

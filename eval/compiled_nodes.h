@@ -1,0 +1,213 @@
+// The records of the compiled form (eval/compiled.h), shared by the
+// compiler and the runners.
+//
+// A block that has run before gets a CBlock: for each index where an
+// expression started, a tree of nodes. A node covers the cells [at, end)
+// of its block and runs as the walker would run them, returning the index
+// after what it consumed. Every node that runs code (a call, a walk) may
+// change the block or the definitions the rest of the tree assumed, so its
+// parent checks the index it got back and the block's version before going
+// on, and hands the rest to the walker when either is not what was planned.
+#pragma once
+#include <cstdint>
+#include "core/context.h"
+#include "core/function.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "core/trace.h"
+#include "core/value.h"
+
+struct Node;
+struct CBlock;
+typedef int32_t (*RunFn)(Node* n, Value* out);
+
+// Where a word's value lives, remembered from the last lookup. A lookup
+// starts at the word's binding, or at the current context for an unbound
+// word (and for an operator, whatever its binding), and goes up through
+// the parents. The cached entry holds while the search would take the same
+// way: the same start, the contexts passed over without a gain or loss of
+// entries (count and stamp), and the context found without an entry
+// dropped or shadowed (stamp).
+struct WordRef {
+  int32_t sym;
+  Context* bind;   // the word's binding, null to start at the current context
+  bool own_only;   // set-words of bound words look in their own context only
+  Context* start;  // where the cached search started
+  Context* found;  // null while nothing is cached
+  int32_t slot;
+  uint32_t found_stamp;
+  int8_t nmid;     // contexts passed over; -1: too many, keyed by the epoch
+  Context* mid[3];
+  int32_t mid_count[3];
+  uint32_t mid_stamp[3];
+  uint32_t epoch;
+};
+
+Value* resolve_slow(WordRef* r, Context* start);
+
+inline Value* resolve(WordRef* r) {
+  Context* start = r->bind ? r->bind : g_current;
+  Context* f = r->found;
+  if (start == r->start && f && f->stamp == r->found_stamp) {
+    int n = r->nmid;
+    if (n == 0) return &f->vals[r->slot];
+    if (n > 0) {
+      bool same = true;
+      for (int k = 0; k < n; k++)
+        if (r->mid[k]->count != r->mid_count[k] || r->mid[k]->stamp != r->mid_stamp[k]) { same = false; break; }
+      if (same) return &f->vals[r->slot];
+    } else if (r->epoch == g_context_epoch) {
+      return &f->vals[r->slot];
+    }
+  }
+  return resolve_slow(r, start);
+}
+
+struct CBlock {
+  Series* ser;
+  uint32_t version;  // the block's version the expressions were compiled from
+  int32_t len;
+  Node** at;         // the expression starting at each index, once compiled
+  int32_t deopts;    // checks that failed since the expressions were made
+  int32_t rebuilds;  // times the expressions were dropped for failing checks
+};
+
+struct Node {
+  RunFn run;
+  CBlock* cb;
+  int32_t at;
+  int32_t end;       // what the node consumes when it runs as planned
+  // The position of the last value the node evaluates when that is a
+  // literal or a word read, -1 when the node ends in a call.
+  int32_t tail;
+  // The spelling of the word after the node when it could name an
+  // operator, -1 otherwise: checked before the node's value is final.
+  int32_t next_sym;
+  uint8_t pure;      // runs no code, so the block cannot change under it
+  uint8_t in_next;   // stands where the walker calls do_next (operators follow)
+  uint8_t store_tail;  // writes its tail to the evaluation position when done
+};
+
+// A node's run returns the index after what it consumed: its end when it
+// ran as planned, or the bitwise complement of the index reached when the
+// walker took over part of it (then the value is complete, operators
+// after it included, and the parent goes on with the walker too).
+inline bool deviated(int32_t r) { return r < 0; }
+inline int32_t index_of(int32_t r) { return r < 0 ? ~r : r;}
+
+inline bool block_unchanged(const CBlock* cb) { return cb->ser->version == cb->version; }
+inline void note_position(Series* blk, int32_t index) {
+  g_eval_pos.block = blk;
+  g_eval_pos.index = index;
+}
+
+struct ConstNode : Node {
+  Value v;
+};
+
+struct GetNode : Node {
+  WordRef ref;
+  bool get_word;  // :word reads functions without calling them
+};
+
+struct SetNode : Node {
+  WordRef ref;
+  Node* value;
+};
+
+// One object field a path walks through.
+struct PathSel {
+  int32_t sym;
+  int32_t slot;  // the entry the field was last found at, in whichever object
+};
+
+// A call with its arguments: a user function or a native, reached through
+// a word or a path.
+struct CallNode : Node {
+  Func* f;
+  uint8_t type;        // the callable's type code
+  // How the function was reached: a word, or a path (its series, version
+  // and the object fields walked to a method).
+  WordRef ref;
+  Series* path;
+  uint32_t path_version;
+  int nsel;
+  PathSel* sels;
+  int nargs;
+  Node** args;
+  int npending;           // refinements the path gives, by index
+  int32_t* pending;
+  int32_t* pending_syms;  // the path's words, for the walker when it takes over
+  int npending_syms;
+  int npending_args;      // those refinements' arguments, in gathering order
+  Node** pending_args;
+  int32_t* pending_slots;
+};
+
+struct InfixStep {
+  int32_t at;     // position of the operator word
+  WordRef ref;
+  Func* op;
+  uint8_t kind;   // the native's NativeKind
+  uint8_t plain;  // the native computes from its arguments and runs no code
+  int32_t store;  // the evaluation position when the native is called, -1 when code ran before
+  Node* rhs;
+};
+
+struct InfixNode : Node {
+  Node* first;
+  int nsteps;
+  InfixStep* steps;
+};
+
+struct ParenNode : Node {
+  Series* ser;
+};
+
+// A path that reads object fields.
+struct PathNode : Node {
+  Series* path;
+  uint32_t path_version;
+  WordRef ref;
+  int nsel;
+  PathSel* sels;
+};
+
+struct SetPathNode : Node {
+  Series* path;
+  uint32_t path_version;
+  WordRef ref;
+  int nsel;
+  PathSel* sels;  // the last one is the field assigned
+  Node* value;
+};
+
+// Whatever the compiler leaves to the walker: one value, or one value and
+// the operators after it (in_next). Its end is -1 unless the value is one
+// the walker takes as a single cell without running code.
+struct WalkNode : Node {};
+
+// ---- shared between the compiler and the runners -----------------------------
+
+CBlock* new_cblock(Series* blk);
+Node* compile_expression(CBlock* cb, int32_t idx);
+
+// Runs a node that stands where the walker would call do_next: the node,
+// then operators after it when some appeared since it was compiled.
+int32_t run_next(Node* n, Value* out);
+
+// When a node finds that what it was compiled for no longer holds, it runs
+// as the walker from its first cell and marks its block for recompiling.
+int32_t walk_from(Node* n, Value* out);
+
+// Field lookup in an object with a cached entry index, shared by every
+// object the path meets: the entry is trusted when it holds the spelling
+// and the object never had entries dropped or shadowed.
+inline Value* object_field_cached(Context* c, PathSel* s) {
+  int32_t i = s->slot;
+  if (i < c->count && c->stamp == 0 && c->folds[i] == symbol_fold(s->sym)) return &c->vals[i];
+  i = context_find(c, s->sym);
+  if (i < 0) return nullptr;
+  s->slot = i;
+  return &c->vals[i];
+}

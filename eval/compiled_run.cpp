@@ -1,0 +1,347 @@
+// Running the compiled form: the block runner that keeps each block's
+// compiled expressions, and the node runners. Each runner checks what its
+// node was compiled for where it uses it and hands over to the walker
+// (eval.cpp, call.cpp, path.cpp) from the point where a check fails.
+#include <alloca.h>
+#include <gc.h>
+#include <cstdlib>
+#include "core/context.h"
+#include "core/error.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "eval/compiled.h"
+#include "eval/compiled_nodes.h"
+#include "eval/eval.h"
+#include "eval/path.h"
+
+bool g_walker_only = false;
+static bool g_compile_eager = false;
+
+static bool env_flag(const char* name) {
+  const char* s = std::getenv(name);
+  return s && *s && *s != '0';
+}
+
+void read_compile_mode() {
+  g_walker_only = env_flag("KELVO_WALKER_ONLY");
+  g_compile_eager = env_flag("KELVO_COMPILE_EAGER");
+}
+
+namespace {
+
+// Series::compiled below this is a state, not a CBlock.
+const uintptr_t kRanOnce = 1;
+const uintptr_t kNever = 2;
+const uintptr_t kFirstPointer = 4096;
+// A block whose compiled expressions are dropped this often (its cells
+// keep changing, or its calls keep meeting other functions) is left to the
+// walker for good.
+const int32_t kMaxRebuilds = 16;
+
+void walk(Value* out, Series* blk, int32_t idx) {
+  while (idx < blk->len && g_exit_signal == EXIT_NONE) do_next(out, blk, idx);
+}
+
+// The block's compiled expressions when the block has run before and is
+// worth compiling; null to walk it.
+CBlock* hot_block(Series* blk) {
+  uintptr_t state = (uintptr_t)blk->compiled;
+  if (state >= kFirstPointer) {
+    CBlock* cb = (CBlock*)blk->compiled;
+    if (cb->version == blk->version) return cb;
+    // Nodes still running elsewhere keep the old CBlock, whose version no
+    // longer matches, so they hand over to the walker.
+    if (cb->rebuilds >= kMaxRebuilds) {
+      blk->compiled = (void*)kNever;
+      return nullptr;
+    }
+    CBlock* fresh = new_cblock(blk);
+    fresh->rebuilds = cb->rebuilds + 1;
+    blk->compiled = fresh;
+    return fresh;
+  }
+  if (state == 0 && !g_compile_eager) {
+    blk->compiled = (void*)kRanOnce;
+    return nullptr;
+  }
+  if (state == kNever) return nullptr;
+  CBlock* cb = new_cblock(blk);
+  blk->compiled = cb;
+  return cb;
+}
+
+}  // namespace
+
+void run_series(Value* out, Series* blk, int32_t idx) {
+  CBlock* cb = g_walker_only ? nullptr : hot_block(blk);
+  if (!cb) {
+    walk(out, blk, idx);
+    return;
+  }
+  while (idx < blk->len && g_exit_signal == EXIT_NONE) {
+    if (cb->version != blk->version) {
+      cb = hot_block(blk);
+      if (!cb) {
+        walk(out, blk, idx);
+        return;
+      }
+    }
+    int32_t start = idx;
+    Node* e = cb->at[idx];
+    if (!e) e = cb->at[idx] = compile_expression(cb, idx);
+    idx = index_of(run_next(e, out));
+    if (cb->deopts) {
+      cb->deopts = 0;
+      cb->at[start] = nullptr;
+      if (++cb->rebuilds >= kMaxRebuilds) {
+        blk->compiled = (void*)kNever;
+        walk(out, blk, idx);
+        return;
+      }
+    }
+  }
+}
+
+// ---- shared by the runners -----------------------------------------------------
+
+Value* resolve_slow(WordRef* r, Context* start) {
+  r->found = nullptr;
+  int nmid = 0;
+  for (Context* c = start; c; c = c->parent) {
+    int32_t i = context_find(c, r->sym);
+    if (i >= 0) {
+      r->start = start;
+      r->found = c;
+      r->slot = i;
+      r->found_stamp = c->stamp;
+      r->nmid = (int8_t)(nmid > 3 ? -1 : nmid);
+      r->epoch = g_context_epoch;
+      return &c->vals[i];
+    }
+    if (r->own_only) return nullptr;
+    if (nmid < 3) {
+      r->mid[nmid] = c;
+      r->mid_count[nmid] = c->count;
+      r->mid_stamp[nmid] = c->stamp;
+    }
+    nmid++;
+  }
+  return nullptr;
+}
+
+int32_t walk_from(Node* n, Value* out) {
+  n->cb->deopts++;
+  int32_t idx = n->at;
+  if (n->in_next) do_next(out, n->cb->ser, idx);
+  else eval_value(out, n->cb->ser, idx);
+  return ~idx;
+}
+
+// After a node in a do_next place ran as planned: operators that appeared
+// after it since it was compiled, or the live cells when its code changed
+// the block.
+static int32_t infix_after(Node* n, Value* out, int32_t idx) {
+  int32_t at = idx;
+  do_infix_tail(out, n->cb->ser, idx);
+  if (idx == at) return idx;
+  n->cb->deopts++;
+  return ~idx;
+}
+
+int32_t run_next(Node* n, Value* out) {
+  int32_t r = n->run(n, out);
+  if (deviated(r)) return r;
+  if (!n->pure && !block_unchanged(n->cb)) {
+    int32_t idx = r;
+    do_infix_tail(out, n->cb->ser, idx);
+    return ~idx;
+  }
+  if (n->next_sym >= 0 && symbol_maybe_infix(n->next_sym)) return infix_after(n, out, r);
+  return r;
+}
+
+static inline int32_t run_arg(Node* a, Value* out) { return a->in_next ? run_next(a, out) : a->run(a, out); }
+
+// The child ran as planned and left the block as it was.
+static inline bool planned(const Node* child, int32_t r) {
+  return !deviated(r) && (child->pure || block_unchanged(child->cb));
+}
+
+// ---- the node runners ------------------------------------------------------------
+
+int32_t run_const(Node* n, Value* out) {
+  *out = static_cast<ConstNode*>(n)->v;
+  if (n->store_tail && n->tail >= 0) note_position(n->cb->ser, n->tail);
+  return n->end;
+}
+
+int32_t run_get(Node* n, Value* out) {
+  GetNode* g = static_cast<GetNode*>(n);
+  Value* cell = resolve(&g->ref);
+  if (g->get_word) {
+    if (!cell) {
+      if (n->tail >= 0) note_position(n->cb->ser, n->tail);
+      raise_error("not-defined", symbol_text(g->ref.sym));
+    }
+  } else if (!cell || is_callable(cell->type)) {
+    return walk_from(n, out);
+  }
+  *out = *cell;
+  if (n->store_tail && n->tail >= 0) note_position(n->cb->ser, n->tail);
+  return n->end;
+}
+
+int32_t run_set(Node* n, Value* out) {
+  SetNode* s = static_cast<SetNode*>(n);
+  int32_t r = run_next(s->value, out);
+  before_assignment(s->ref.sym, s->ref.bind, out);
+  Value* cell = resolve(&s->ref);
+  if (cell) *cell = *out;
+  else if (s->ref.bind) context_set(s->ref.bind, s->ref.sym, out);
+  else context_add(g_root, s->ref.sym, out);
+  if (deviated(r)) return r;
+  if (n->store_tail && n->tail >= 0) note_position(n->cb->ser, n->tail);
+  return n->end;
+}
+
+int32_t run_paren(Node* n, Value* out) {
+  note_position(n->cb->ser, n->at);
+  do_series(out, static_cast<ParenNode*>(n)->ser, 0);
+  return n->end;
+}
+
+int32_t run_walk(Node* n, Value* out) {
+  int32_t idx = n->at;
+  if (n->end >= 0) {
+    eval_value(out, n->cb->ser, idx);
+    return idx == n->end ? idx : ~idx;
+  }
+  if (n->in_next) do_next(out, n->cb->ser, idx);
+  else eval_value(out, n->cb->ser, idx);
+  return ~idx;
+}
+
+// The object fields a path walks from its first word; null when any step
+// is not what the node was compiled for.
+static Value* walk_path(Series* path, uint32_t version, WordRef* ref, PathSel* sels, int nsel) {
+  if (path->version != version) return nullptr;
+  Value* cell = resolve(ref);
+  for (int k = 0; cell && k < nsel; k++) {
+    if (cell->type != T_OBJECT) return nullptr;
+    cell = object_field_cached(cell->ctx, &sels[k]);
+  }
+  return cell;
+}
+
+int32_t run_path(Node* n, Value* out) {
+  PathNode* p = static_cast<PathNode*>(n);
+  Value* cell = walk_path(p->path, p->path_version, &p->ref, p->sels, p->nsel);
+  if (!cell || is_callable(cell->type)) return walk_from(n, out);
+  *out = *cell;
+  if (n->store_tail && n->tail >= 0) note_position(n->cb->ser, n->tail);
+  return n->end;
+}
+
+int32_t run_set_path(Node* n, Value* out) {
+  SetPathNode* p = static_cast<SetPathNode*>(n);
+  int32_t r = run_next(p->value, out);
+  Value* cell = walk_path(p->path, p->path_version, &p->ref, p->sels, p->nsel - 1);
+  if (cell && cell->type == T_OBJECT) cell = object_field_cached(cell->ctx, &p->sels[p->nsel - 1]);
+  else cell = nullptr;
+  if (!cell) {
+    Value pathv;
+    set_series(&pathv, T_SET_PATH, p->path, 0);
+    assign_set_path(&pathv, out);
+    n->cb->deopts++;
+    return ~index_of(r);
+  }
+  *cell = *out;
+  if (deviated(r)) return r;
+  if (n->store_tail && n->tail >= 0) note_position(n->cb->ser, n->tail);
+  return n->end;
+}
+
+// The function a call node was compiled for, reached again; null when its
+// word or path no longer leads to it.
+static inline bool reach_function(CallNode* n) {
+  Value* cell = n->path ? walk_path(n->path, n->path_version, &n->ref, n->sels, n->nsel) : resolve(&n->ref);
+  return cell && cell->type == n->type && cell->fn == n->f;
+}
+
+int32_t run_call(Node* nb, Value* out) {
+  CallNode* n = static_cast<CallNode*>(nb);
+  if (!reach_function(n)) return walk_from(n, out);
+  Func* f = n->f;
+  Series* blk = n->cb->ser;
+  int ns = f->nslots;
+  Value small[6];
+  Value* slots = ns <= 6 ? small : (Value*)alloca(sizeof(Value) * ns);
+  for (int i = f->nargs; i < ns; i++) set_none(&slots[i]);
+  for (int k = 0; k < n->nargs; k++) {
+    Node* a = n->args[k];
+    int32_t r = run_arg(a, &slots[k]);
+    if (!planned(a, r)) {
+      int32_t idx = index_of(r);
+      finish_call(out, f, slots, k + 1, blk, idx, n->npending_syms, n->pending_syms);
+      if (n->in_next) do_infix_tail(out, blk, idx);
+      return ~idx;
+    }
+  }
+  if (f->nrefs > 0) {
+    bool* given = (bool*)alloca(f->nrefs);
+    for (int r = 0; r < f->nrefs; r++) given[r] = false;
+    for (int p = 0; p < n->npending; p++) given[n->pending[p]] = true;
+    for (int k = 0; k < n->npending_args; k++) {
+      Node* a = n->pending_args[k];
+      int32_t r = run_arg(a, &slots[n->pending_slots[k]]);
+      if (!planned(a, r)) {
+        int32_t idx = index_of(r);
+        for (int j = k + 1; j < n->npending_args; j++) do_next(&slots[n->pending_slots[j]], blk, idx);
+        finish_refinements(out, f, slots, given, blk, idx, -1);
+        if (n->in_next) do_infix_tail(out, blk, idx);
+        return ~idx;
+      }
+    }
+    for (int p = 0; p < n->npending; p++) set_logic(&slots[f->refinements[n->pending[p]].slot], true);
+  }
+  if (n->tail >= 0) note_position(blk, n->tail);
+  call_function(out, f, slots, ns);
+  return n->end;
+}
+
+int32_t run_infix(Node* nb, Value* out) {
+  InfixNode* n = static_cast<InfixNode*>(nb);
+  Series* blk = n->cb->ser;
+  int32_t r = n->first->run(n->first, out);
+  if (!planned(n->first, r)) {
+    int32_t idx = index_of(r);
+    do_infix_tail(out, blk, idx);
+    return ~idx;
+  }
+  for (int k = 0; k < n->nsteps; k++) {
+    InfixStep* s = &n->steps[k];
+    Value* cell = resolve(&s->ref);
+    if (!cell || cell->type != T_NATIVE || cell->fn != s->op) {
+      n->cb->deopts++;
+      int32_t idx = s->at;
+      do_infix_tail(out, blk, idx);
+      return ~idx;
+    }
+    Value args[2];
+    r = s->rhs->run(s->rhs, &args[1]);
+    bool ok = planned(s->rhs, r);
+    if (!(out->type == T_INTEGER && args[1].type == T_INTEGER && fast_integer_op(out, s->kind, out->i, args[1].i))) {
+      args[0] = *out;
+      if (ok && s->store >= 0) note_position(blk, s->store);
+      call_native(out, s->op, args, 2);
+      if (!s->plain) ok = ok && block_unchanged(n->cb);
+    }
+    if (!ok) {
+      int32_t idx = index_of(r);
+      do_infix_tail(out, blk, idx);
+      return ~idx;
+    }
+  }
+  if (n->store_tail && n->tail >= 0) note_position(blk, n->tail);
+  return n->end;
+}

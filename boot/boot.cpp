@@ -15,6 +15,7 @@
 #include "eval/eval.h"
 #include "eval/func.h"
 #include "eval/guard.h"
+#include "eval/library_fast.h"
 #include "loader/load.h"
 #include "natives/convert.h"
 #include "natives/native.h"
@@ -282,6 +283,7 @@ void boot_interpreter() {
     export_standard_objects();
     build_default_face();
     run_boot_script("10-mezzanine.k");
+    note_library_functions();
     run_boot_script("20-protocols.k");
     run_boot_script("30-graphics.k", true);
     run_boot_script("40-draw.k", true);

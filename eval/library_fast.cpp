@@ -1,0 +1,162 @@
+// Native fast paths for the hottest library functions. append makes about
+// a dozen calls of its own for every value it adds; while its body and the
+// words that body reads are as the library left them, the plain case calls
+// the two natives the body would end in (tail, insert) directly, so the
+// result is the body's by construction.
+#include "eval/library_fast.h"
+#include <alloca.h>
+#include "core/context.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "eval/compiled.h"
+#include "eval/eval.h"
+#include "eval/func.h"
+
+Func* g_library_append = nullptr;
+
+namespace {
+
+const int kMaxDeps = 48;
+const int kMaxBlocks = 24;
+
+// A word the body reads and the function it held when the library loaded.
+struct Dep {
+  int32_t sym;
+  Context* start;  // where the body's lookup of the word starts
+  uint8_t type;
+  Func* fn;
+  Value* cell;     // where it was last found, trusted while the epoch holds
+};
+
+// Kept in static storage, which the collector scans: a function the user
+// replaces cannot be reclaimed while it is remembered here, so its address
+// is never reused by another function that would then pass the checks.
+struct Library {
+  Func* f;
+  int ndeps;
+  Dep deps[kMaxDeps];
+  int nblocks;
+  Series* blocks[kMaxBlocks];  // the body and every block and path in it
+  uint32_t versions[kMaxBlocks];
+  uint32_t epoch;              // g_context_epoch when the cells were found
+};
+
+Library g_append;
+Func* g_insert;
+Func* g_tail;
+int g_insert_dup = -1;  // slot of insert's /dup flag
+
+bool add_dep(Library& lib, const Value* word) {
+  if (word->word.bind == lib.f->ctx) return true;  // the function's own word
+  Context* start = word->word.bind ? word->word.bind : lib.f->ctx;
+  for (int k = 0; k < lib.ndeps; k++)
+    if (lib.deps[k].sym == word->word.sym && lib.deps[k].start == start) return true;
+  if (lib.ndeps == kMaxDeps) return false;
+  Value* cell = lookup_in_chain(start, word->word.sym);
+  if (!cell || !is_callable(cell->type)) return false;
+  lib.deps[lib.ndeps++] = {word->word.sym, start, cell->type, cell->fn, cell};
+  return true;
+}
+
+bool add_series(Library& lib, Series* s) {
+  if (lib.nblocks == kMaxBlocks) return false;
+  lib.blocks[lib.nblocks] = s;
+  lib.versions[lib.nblocks++] = s->version;
+  return true;
+}
+
+// What the body relies on: its blocks and paths, unchanged, and the
+// functions its words name. False when the body reads anything else.
+bool collect(Library& lib, Series* s, int depth) {
+  if (depth > 8 || !add_series(lib, s)) return false;
+  for (int32_t i = 0; i < s->len; i++) {
+    const Value* v = &s->cells[i];
+    if (v->type == T_WORD || v->type == T_GET_WORD) {
+      if (!add_dep(lib, v)) return false;
+    } else if ((v->type == T_BLOCK || v->type == T_PAREN) && v->ser) {
+      if (!collect(lib, v->ser, depth + 1)) return false;
+    } else if (is_any_path(v->type) && v->ser) {
+      if (!add_series(lib, v->ser)) return false;
+      const Value* head = v->ser->len > 0 ? &v->ser->cells[0] : nullptr;
+      if (head && head->type == T_WORD && !add_dep(lib, head)) return false;
+    }
+  }
+  return true;
+}
+
+bool unchanged(Library& lib) {
+  for (int b = 0; b < lib.nblocks; b++)
+    if (lib.blocks[b]->version != lib.versions[b]) return false;
+  if (lib.epoch != g_context_epoch) {
+    for (int k = 0; k < lib.ndeps; k++) {
+      Dep& d = lib.deps[k];
+      d.cell = lookup_in_chain(d.start, d.sym);
+      if (!d.cell) return false;
+    }
+    lib.epoch = g_context_epoch;
+  }
+  for (int k = 0; k < lib.ndeps; k++) {
+    const Dep& d = lib.deps[k];
+    if (d.cell->type != d.type || d.cell->fn != d.fn) return false;
+  }
+  return true;
+}
+
+Func* root_function(const char* name, uint8_t type) {
+  Value* v = context_get(g_root, intern_symbol(name));
+  return v && v->type == type ? v->fn : nullptr;
+}
+
+// append series value, with neither refinement, of a string or block: the
+// body's `insert/dup tail series :value 1`, then the series. A block into
+// a string is formed first by the body, so it takes the body's way.
+bool fast_append(Value* out, Func* f, Value* slots, int count) {
+  if (count < 5 || slots[2].type != T_NONE || slots[3].type != T_NONE) return false;
+  const Value* series = &slots[0];
+  const Value* value = &slots[1];
+  if (series->type != T_STRING && series->type != T_BLOCK) return false;
+  if (value->type == T_UNSET || (series->type == T_STRING && value->type == T_BLOCK)) return false;
+  if (!unchanged(g_append)) return false;
+  Value tail_args[1] = {*series};
+  int n = g_insert->nslots;
+  Value* args = (Value*)alloca(sizeof(Value) * n);
+  call_native(&args[0], g_tail, tail_args, 1);
+  args[1] = *value;
+  for (int i = 2; i < n; i++) set_none(&args[i]);
+  set_logic(&args[g_insert_dup], true);
+  set_integer(&args[g_insert_dup + 1], 1);
+  Value ignored;
+  call_native(&ignored, g_insert, args, n);
+  *out = *series;
+  return true;
+}
+
+}  // namespace
+
+void note_library_functions() {
+  if (g_walker_only) return;  // the reference mode runs every body
+  Func* append = root_function("append", T_FUNCTION);
+  g_insert = root_function("insert", T_NATIVE);
+  g_tail = root_function("tail", T_NATIVE);
+  if (!append || !g_insert || !g_tail || append->nslots != 5 || append->body.type != T_BLOCK) return;
+  g_insert_dup = find_refinement_slot(g_insert, "dup");
+  if (g_insert_dup < 2 || g_insert_dup + 1 >= g_insert->nslots) return;
+  g_append.f = append;
+  g_append.epoch = g_context_epoch;
+  if (!collect(g_append, append->body.ser, 0)) return;
+  // The natives called in the body's place must be the ones its words name.
+  const int32_t insert_sym = intern_symbol("insert"), tail_sym = intern_symbol("tail");
+  int named = 0;
+  for (int k = 0; k < g_append.ndeps; k++) {
+    const Dep& d = g_append.deps[k];
+    if (d.sym == insert_sym || d.sym == tail_sym) {
+      if (d.fn != (d.sym == insert_sym ? g_insert : g_tail)) return;
+      named++;
+    }
+  }
+  if (named == 2) g_library_append = append;
+}
+
+bool run_library_fast(Value* out, Func* f, Value* slots, int count) {
+  return f == g_library_append && fast_append(out, f, slots, count);
+}

@@ -1,0 +1,18 @@
+// Native fast paths for the hottest library functions (append): while the
+// library's definition is still what the boot scripts made, the plain case
+// is done by the natives it would call, without running its body.
+#pragma once
+#include "core/function.h"
+#include "core/value.h"
+
+// The boot definition of append, or null until the library has loaded.
+extern Func* g_library_append;
+
+// Called once the library functions are defined: remembers them and what
+// their bodies depend on (nothing under KELVO_WALKER_ONLY).
+void note_library_functions();
+
+// Runs a call of a remembered library function natively when its body and
+// every word it uses are unchanged and the arguments are the plain case;
+// false to run the body as usual.
+bool run_library_fast(Value* out, Func* f, Value* slots, int count);

@@ -1,0 +1,65 @@
+; append is a library function that the evaluator may run natively. Each
+; case here runs it in a loop, so a result kept from an earlier call would
+; show, and checks that it still does exactly what its body says: the plain
+; cases, the refinements, and the body's own words redefined or its code
+; changed.
+
+r: copy []
+foreach [series value] reduce [
+    "ab" "cd"   "ab" #"c"   "ab" 12   "ab" [c d 1]   "ab" none
+    [1] [2 3]   [1] "x"   [1] none   [1] (to paren! [2 3])
+    %dir/ "file"   <a> "b"   5 6
+] [
+    s: either series? series [copy series] [series]
+    append r mold append s :value
+]
+print ["plain:" mold r]
+
+s: next copy "abc"
+print ["position kept:" mold append s "d" mold head s]
+print ["refinements:" mold append/only copy [1] [2 3] mold append/dup copy "a" "-" 3 mold append/only/dup copy [] [x] 2]
+
+; The series itself as the value, and a function as the value.
+b: copy [1 2]
+print ["into itself:" mold append b b]
+b: copy []
+append b :add
+print ["function value:" mold b]
+
+; The words append's body reads, redefined and put back: append follows
+; them while they differ.
+saved-insert: :insert
+saved-tail: :tail
+saved-either: :either
+r: copy []
+repeat i 4 [
+    s: copy "x"
+    append s i
+    saved-insert saved-tail r s
+    if i = 1 [insert: func [series value /part range /only /dup count] [saved-insert series "!"]]
+    if i = 2 [insert: :saved-insert tail: func [s] [head s]]
+    if i = 3 [tail: :saved-tail either: func [c a b] [1]]
+]
+either: :saved-either
+print ["body words rebound:" mold r]
+
+; append's own code changed in place, then put back.
+code: body-of :append
+r: copy []
+repeat i 3 [
+    s: copy "x"
+    saved-insert saved-tail r append s i
+    if i = 1 [change back tail code ["changed"]]
+    if i = 2 [change back tail code [series]]
+]
+print ["body changed:" mold r]
+
+; A user append replaces the library's.
+saved-append: :append
+r: copy []
+repeat i 3 [
+    saved-insert saved-tail r append copy "x" i
+    if i = 2 [append: func [s v] [rejoin [s "+" v]]]
+]
+append: :saved-append
+print ["append redefined:" mold r]

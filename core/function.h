@@ -16,7 +16,8 @@ typedef Value* (*NativeFn)(Value* result, Value* args, int count);
 // What the evaluator does with a native besides calling its handler. The
 // integer kinds let an infix operator on two integers be computed in place
 // when the result is certain to be the handler's; do and make gather their
-// arguments in their own way.
+// arguments in their own way; the compiled form runs the branch of if,
+// either and unless itself.
 enum NativeKind : uint8_t {
   NATIVE_PLAIN = 0,
   NATIVE_DO,
@@ -31,6 +32,9 @@ enum NativeKind : uint8_t {
   NATIVE_INT_GREATER,
   NATIVE_INT_LESSER_OR_EQUAL,
   NATIVE_INT_GREATER_OR_EQUAL,
+  NATIVE_IF,
+  NATIVE_EITHER,
+  NATIVE_UNLESS,
 };
 
 // One row of the native table (natives/table.cpp).

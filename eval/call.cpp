@@ -245,7 +245,7 @@ void call_function(Value* out, Func* f, Value* slots, int count) {
     call_native(out, f, slots, count);
     return;
   }
-  if (f == g_library_append && run_library_fast(out, f, slots, count)) return;
+  if ((f == g_library_append || f == g_library_join) && run_library_fast(out, f, slots, count)) return;
   check_stack_depth();
   Context* ctx = f->ctx;
   if (!ctx) ctx = f->ctx = new_context(g_current);

@@ -261,6 +261,23 @@ int32_t run_set_path(Node* n, Value* out) {
   return n->end;
 }
 
+// if, either and unless with their arguments gathered: the branch runs
+// here, as their natives would run it, without the call; false for any
+// other native.
+static inline bool run_branch(Value* out, uint8_t kind, const Value* slots) {
+  const Value* branch;
+  switch (kind) {
+    case NATIVE_IF: branch = is_true(&slots[0]) ? &slots[1] : nullptr; break;
+    case NATIVE_EITHER: branch = is_true(&slots[0]) ? &slots[1] : &slots[2]; break;
+    case NATIVE_UNLESS: branch = is_true(&slots[0]) ? nullptr : &slots[1]; break;
+    default: return false;
+  }
+  if (!branch) set_none(out);
+  else if (branch->type == T_BLOCK || branch->type == T_PAREN) do_series(out, branch->ser, 0);
+  else *out = *branch;
+  return true;
+}
+
 // The function a call node was compiled for, reached again; null when its
 // word or path no longer leads to it.
 static inline bool reach_function(CallNode* n) {
@@ -305,6 +322,7 @@ int32_t run_call(Node* nb, Value* out) {
     for (int p = 0; p < n->npending; p++) set_logic(&slots[f->refinements[n->pending[p]].slot], true);
   }
   if (n->tail >= 0) note_position(blk, n->tail);
+  if (f->native && f->row && run_branch(out, f->row->kind, slots)) return n->end;
   call_function(out, f, slots, ns);
   return n->end;
 }

@@ -29,7 +29,7 @@ void before_assignment(int32_t sym, Context* bind, const Value* v);
 // Operators on two integers are computed in place when the result is
 // certain to be what the native gives (kind is the native's NativeKind);
 // false for anything else (other operators, overflow).
-inline bool fast_integer_op(Value* out, uint8_t kind, int64_t a, int64_t b) {
+inline __attribute__((always_inline)) bool fast_integer_op(Value* out, uint8_t kind, int64_t a, int64_t b) {
   int64_t r;
   switch (kind) {
     case NATIVE_INT_ADD: if (__builtin_add_overflow(a, b, &r)) return false; set_integer(out, r); return true;

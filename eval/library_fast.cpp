@@ -1,10 +1,13 @@
 // Native fast paths for the hottest library functions. append makes about
-// a dozen calls of its own for every value it adds; while its body and the
-// words that body reads are as the library left them, the plain case calls
-// the two natives the body would end in (tail, insert) directly, so the
-// result is the body's by construction.
+// a dozen calls of its own for every value it adds, join a loop of them;
+// while a body and the words it reads are as the library left them, the
+// plain case calls the natives the body would end in (tail, insert, form)
+// directly, in the body's order, so the result is the body's by
+// construction.
 #include "eval/library_fast.h"
 #include <alloca.h>
+#include <initializer_list>
+#include <utility>
 #include "core/context.h"
 #include "core/series.h"
 #include "core/symbols.h"
@@ -13,6 +16,7 @@
 #include "eval/func.h"
 
 Func* g_library_append = nullptr;
+Func* g_library_join = nullptr;
 
 namespace {
 
@@ -36,14 +40,17 @@ struct Library {
   int ndeps;
   Dep deps[kMaxDeps];
   int nblocks;
-  Series* blocks[kMaxBlocks];  // the body and every block and path in it
+  Series* blocks[kMaxBlocks];  // the body and every block, path and text in it
   uint32_t versions[kMaxBlocks];
+  int32_t lens[kMaxBlocks];
   uint32_t epoch;              // g_context_epoch when the cells were found
 };
 
 Library g_append;
+Library g_join;
 Func* g_insert;
 Func* g_tail;
+Func* g_form;
 int g_insert_dup = -1;  // slot of insert's /dup flag
 
 bool add_dep(Library& lib, const Value* word) {
@@ -61,6 +68,7 @@ bool add_dep(Library& lib, const Value* word) {
 bool add_series(Library& lib, Series* s) {
   if (lib.nblocks == kMaxBlocks) return false;
   lib.blocks[lib.nblocks] = s;
+  lib.lens[lib.nblocks] = s->len;
   lib.versions[lib.nblocks++] = s->version;
   return true;
 }
@@ -75,6 +83,8 @@ bool collect(Library& lib, Series* s, int depth) {
       if (!add_dep(lib, v)) return false;
     } else if ((v->type == T_BLOCK || v->type == T_PAREN) && v->ser) {
       if (!collect(lib, v->ser, depth + 1)) return false;
+    } else if (v->type == T_STRING && v->ser) {
+      if (!add_series(lib, v->ser)) return false;
     } else if (is_any_path(v->type) && v->ser) {
       if (!add_series(lib, v->ser)) return false;
       const Value* head = v->ser->len > 0 ? &v->ser->cells[0] : nullptr;
@@ -84,9 +94,37 @@ bool collect(Library& lib, Series* s, int depth) {
   return true;
 }
 
+// Calls a native with the given leading arguments, the rest none.
+void call_args(Value* out, Func* native, const Value* given, int ngiven) {
+  int n = native->nslots > ngiven ? native->nslots : ngiven;
+  Value* args = (Value*)alloca(sizeof(Value) * n);
+  for (int i = 0; i < n; i++) {
+    if (i < ngiven) args[i] = given[i];
+    else set_none(&args[i]);
+  }
+  call_native(out, native, args, n);
+}
+
+// insert tail series value, as /dup 1 when dup_one.
+void insert_at_tail(const Value* series, const Value* value, bool dup_one) {
+  int n = g_insert->nslots;
+  Value* args = (Value*)alloca(sizeof(Value) * n);
+  call_args(&args[0], g_tail, series, 1);
+  args[1] = *value;
+  for (int i = 2; i < n; i++) set_none(&args[i]);
+  if (dup_one) {
+    set_logic(&args[g_insert_dup], true);
+    set_integer(&args[g_insert_dup + 1], 1);
+  }
+  Value ignored;
+  call_native(&ignored, g_insert, args, n);
+}
+
 bool unchanged(Library& lib) {
+  // Text is changed by some natives without a new version, but a literal
+  // the body copies can only grow or shrink, never change in place.
   for (int b = 0; b < lib.nblocks; b++)
-    if (lib.blocks[b]->version != lib.versions[b]) return false;
+    if (lib.blocks[b]->version != lib.versions[b] || lib.blocks[b]->len != lib.lens[b]) return false;
   if (lib.epoch != g_context_epoch) {
     for (int k = 0; k < lib.ndeps; k++) {
       Dep& d = lib.deps[k];
@@ -117,46 +155,66 @@ bool fast_append(Value* out, Func* f, Value* slots, int count) {
   if (series->type != T_STRING && series->type != T_BLOCK) return false;
   if (value->type == T_UNSET || (series->type == T_STRING && value->type == T_BLOCK)) return false;
   if (!unchanged(g_append)) return false;
-  Value tail_args[1] = {*series};
-  int n = g_insert->nslots;
-  Value* args = (Value*)alloca(sizeof(Value) * n);
-  call_native(&args[0], g_tail, tail_args, 1);
-  args[1] = *value;
-  for (int i = 2; i < n; i++) set_none(&args[i]);
-  set_logic(&args[g_insert_dup], true);
-  set_integer(&args[g_insert_dup + 1], 1);
-  Value ignored;
-  call_native(&ignored, g_insert, args, n);
+  insert_at_tail(series, value, true);
   *out = *series;
   return true;
+}
+
+// join of a block: the body's `out: copy ""` and, for each value from the
+// block's head, `insert tail out form :item`.
+bool fast_join(Value* out, Func* f, Value* slots, int count) {
+  if (count < 1 || slots[0].type != T_BLOCK || !unchanged(g_join)) return false;
+  Series* blk = slots[0].ser;
+  Value text = make_string("");
+  for (int32_t i = 0; i < blk->len; i++) {
+    Value item = blk->cells[i];
+    Value formed;
+    call_args(&formed, g_form, &item, 1);
+    insert_at_tail(&text, &formed, false);
+  }
+  *out = text;
+  return true;
+}
+
+// Remembers the library function named name when its body reads nothing
+// but functions and names each of the natives it will be run with.
+Func* note(Library& lib, const char* name, int nslots, std::initializer_list<std::pair<const char*, Func*>> natives) {
+  Func* f = root_function(name, T_FUNCTION);
+  if (!f || f->nslots != nslots || f->body.type != T_BLOCK) return nullptr;
+  lib.f = f;
+  lib.epoch = g_context_epoch;
+  if (!collect(lib, f->body.ser, 0)) return nullptr;
+  for (const auto& [word, native] : natives) {
+    if (!native) return nullptr;
+    const int32_t sym = intern_symbol(word);
+    bool named = false;
+    for (int k = 0; k < lib.ndeps; k++) {
+      const Dep& d = lib.deps[k];
+      if (d.sym != sym) continue;
+      if (d.fn != native) return nullptr;
+      named = true;
+    }
+    if (!named) return nullptr;
+  }
+  return f;
 }
 
 }  // namespace
 
 void note_library_functions() {
   if (g_walker_only) return;  // the reference mode runs every body
-  Func* append = root_function("append", T_FUNCTION);
   g_insert = root_function("insert", T_NATIVE);
   g_tail = root_function("tail", T_NATIVE);
-  if (!append || !g_insert || !g_tail || append->nslots != 5 || append->body.type != T_BLOCK) return;
+  g_form = root_function("form", T_NATIVE);
+  if (!g_insert || !g_tail || !g_form) return;
   g_insert_dup = find_refinement_slot(g_insert, "dup");
   if (g_insert_dup < 2 || g_insert_dup + 1 >= g_insert->nslots) return;
-  g_append.f = append;
-  g_append.epoch = g_context_epoch;
-  if (!collect(g_append, append->body.ser, 0)) return;
-  // The natives called in the body's place must be the ones its words name.
-  const int32_t insert_sym = intern_symbol("insert"), tail_sym = intern_symbol("tail");
-  int named = 0;
-  for (int k = 0; k < g_append.ndeps; k++) {
-    const Dep& d = g_append.deps[k];
-    if (d.sym == insert_sym || d.sym == tail_sym) {
-      if (d.fn != (d.sym == insert_sym ? g_insert : g_tail)) return;
-      named++;
-    }
-  }
-  if (named == 2) g_library_append = append;
+  g_library_append = note(g_append, "append", 5, {{"insert", g_insert}, {"tail", g_tail}});
+  g_library_join = note(g_join, "join", 1, {{"insert", g_insert}, {"tail", g_tail}, {"form", g_form}});
 }
 
 bool run_library_fast(Value* out, Func* f, Value* slots, int count) {
-  return f == g_library_append && fast_append(out, f, slots, count);
+  if (f == g_library_append) return fast_append(out, f, slots, count);
+  if (f == g_library_join) return fast_join(out, f, slots, count);
+  return false;
 }

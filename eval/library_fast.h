@@ -1,12 +1,14 @@
-// Native fast paths for the hottest library functions (append): while the
+// Native fast paths for the hottest library functions (append, join): while the
 // library's definition is still what the boot scripts made, the plain case
 // is done by the natives it would call, without running its body.
 #pragma once
 #include "core/function.h"
 #include "core/value.h"
 
-// The boot definition of append, or null until the library has loaded.
+// The boot definitions of append and join, or null until the library has
+// loaded (or when they are not what this file knows how to run).
 extern Func* g_library_append;
+extern Func* g_library_join;
 
 // Called once the library functions are defined: remembers them and what
 // their bodies depend on (nothing under KELVO_WALKER_ONLY).

@@ -30,6 +30,7 @@ inline bool loop_should_stop() {
   return g_exit_signal == EXIT_RETURN;
 }
 
+// The compiled form runs if, either and unless the same way (eval/compiled_run.cpp).
 inline void run_block(Value* out, const Value* v) {
   if (v->type == T_BLOCK || v->type == T_PAREN) do_series(out, v->ser, 0);
   else *out = *v;
@@ -397,9 +398,9 @@ Value* n_else(Value* r, Value* a, int count) {
 }
 
 const NativeRow rows[] = {
-    {"if", "condition then-block /else else-block", n_if},
-    {"either", "condition true-block false-block", n_either},
-    {"unless", "condition block", n_unless},
+    {"if", "condition then-block /else else-block", n_if, NATIVE_IF},
+    {"either", "condition true-block false-block", n_either, NATIVE_EITHER},
+    {"unless", "condition block", n_unless, NATIVE_UNLESS},
     {"all", "block", n_all},
     {"any", "block", n_any},
     {"case", "block /all", n_case},

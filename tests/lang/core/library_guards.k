@@ -1,8 +1,8 @@
-; append is a library function that the evaluator may run natively. Each
-; case here runs it in a loop, so a result kept from an earlier call would
-; show, and checks that it still does exactly what its body says: the plain
-; cases, the refinements, and the body's own words redefined or its code
-; changed.
+; append and join are library functions that the evaluator may run
+; natively. Each case here runs them in a loop, so a result kept from an
+; earlier call would show, and checks that they still do exactly what their
+; bodies say: the plain cases, the refinements, and the bodies' own words
+; redefined or their code changed.
 
 r: copy []
 foreach [series value] reduce [
@@ -63,3 +63,30 @@ repeat i 3 [
 ]
 append: :saved-append
 print ["append redefined:" mold r]
+
+; join forms each value from the block's head.
+r: copy []
+foreach value reduce [[1 "a" #"b" [c d] none 2.5] next [x y] [] "text" none] [
+    append r join :value
+]
+print ["join:" mold r]
+print ["rejoin:" mold rejoin ["k" 1 "=" 2 * 3]]
+
+saved-form: :form
+r: copy []
+repeat i 3 [
+    insert tail r join [a 1]
+    if i = 1 [form: func [v] [saved-form reduce ["<" v ">"]]]
+    if i = 2 [form: :saved-form]
+]
+print ["join with form rebound:" mold r]
+
+; The text join starts from is a literal in its body.
+start: third body-of :join
+r: copy []
+repeat i 3 [
+    insert tail r join [a]
+    if i = 1 [saved-insert start "!"]
+    if i = 2 [clear start]
+]
+print ["join's literal changed:" mold r]

@@ -84,7 +84,8 @@ bool collect(Library& lib, Series* s, int depth) {
     } else if ((v->type == T_BLOCK || v->type == T_PAREN) && v->ser) {
       if (!collect(lib, v->ser, depth + 1)) return false;
     } else if (v->type == T_STRING && v->ser) {
-      if (!add_series(lib, v->ser)) return false;
+      // The fast paths start from empty text where a body copies a literal.
+      if (v->ser->len != 0 || !add_series(lib, v->ser)) return false;
     } else if (is_any_path(v->type) && v->ser) {
       if (!add_series(lib, v->ser)) return false;
       const Value* head = v->ser->len > 0 ? &v->ser->cells[0] : nullptr;
@@ -121,8 +122,8 @@ void insert_at_tail(const Value* series, const Value* value, bool dup_one) {
 }
 
 bool unchanged(Library& lib) {
-  // Text is changed by some natives without a new version, but a literal
-  // the body copies can only grow or shrink, never change in place.
+  // Some natives change text without a new version, but the bodies' only
+  // text is empty literals, which change only by growing.
   for (int b = 0; b < lib.nblocks; b++)
     if (lib.blocks[b]->version != lib.versions[b] || lib.blocks[b]->len != lib.lens[b]) return false;
   if (lib.epoch != g_context_epoch) {

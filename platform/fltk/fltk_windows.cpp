@@ -23,7 +23,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -805,10 +804,7 @@ void f_flush() {
   rethrow_pending();
 }
 
-int64_t f_now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+int64_t f_now_ms() { return monotonic_ms(); }
 
 FontHandle f_make_font(const FontSpec& spec) {
   // Fonts are few and small; each distinct one is made once and kept.

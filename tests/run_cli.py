@@ -13,6 +13,8 @@ import subprocess
 import sys
 import tempfile
 
+from tally import Tally
+
 BANNER = "KELVO 2 clone -- 2.7.8.3.1 (divo22-2026-11-14)\n"
 HELP = ("Usage: kelvo-view [options] [script]\n  -s file   run script\n  -q        quiet\n"
         "  --do code run code\n")
@@ -167,7 +169,7 @@ def run_cases(exe, tmp):
 
 def main():
     exe = os.path.abspath(sys.argv[1])
-    passed = failed = 0
+    tally = Tally()
     with tempfile.TemporaryDirectory() as tmp:
         for name, text in FILES.items():
             with open(os.path.join(tmp, name), "w") as f:
@@ -182,15 +184,8 @@ def main():
             for part in err_parts:
                 if part not in got_err:
                     problems.append(f"stderr {got_err!r} lacks {part!r}")
-            if problems:
-                failed += 1
-                print("FAIL", name)
-                for pr in problems:
-                    print("   ", pr)
-            else:
-                passed += 1
-    print(f"{passed} passed, {failed} failed")
-    sys.exit(1 if failed else 0)
+            tally.record(name, problems)
+    sys.exit(tally.finish())
 
 
 if __name__ == "__main__":

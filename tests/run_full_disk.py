@@ -13,6 +13,8 @@ import subprocess
 import sys
 import tempfile
 
+from tally import Tally
+
 OLD = b"o" * 200_000
 ROOM = 50_000  # free bytes left on the disk; the new contents are 300,000
 NEW = 'new: head insert/dup copy "" "n" 300000\n'
@@ -71,7 +73,7 @@ def main():
     if os.geteuid() != 0:
         print("full-disk tests skipped: mounting a small tmpfs needs root")
         return 0
-    passed = failed = 0
+    tally = Tally()
     for name, links, script, expected in CASES:
         with tempfile.TemporaryDirectory() as folder:
             if not mount(folder):
@@ -88,15 +90,8 @@ def main():
             problems.append(f"old.txt holds {len(kept)} bytes, {kept[:12]!r}..., not its old contents")
         if left:
             problems.append(f"left behind: {left}")
-        if problems:
-            failed += 1
-            print("FAIL", name)
-            for pr in problems:
-                print("   ", pr)
-        else:
-            passed += 1
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+        tally.record(name, problems)
+    return tally.finish()
 
 
 if __name__ == "__main__":

@@ -13,6 +13,8 @@ import subprocess
 import sys
 import tempfile
 
+from tally import Tally
+
 # A name no shell could take literally: quotes, semicolons, spaces, a
 # command substitution, backquotes and a pipe. Run through a shell it would
 # leave a file named "injected" in the working folder.
@@ -59,7 +61,7 @@ BANNER = "KELVO 2 clone -- "
 
 def main():
     exe = os.path.abspath(sys.argv[1])
-    passed = failed = 0
+    tally = Tally()
     for name, files, script, status, out, made, absent, opened in CASES:
         with tempfile.TemporaryDirectory() as tmp:
             for fname, text in files.items():
@@ -104,15 +106,8 @@ def main():
                 # Detached children run in any order.
                 if sorted(calls) != sorted(opened):
                     problems.append(f"xdg-open got {calls!r}, expected {opened!r}")
-            if problems:
-                failed += 1
-                print("FAIL", name)
-                for pr in problems:
-                    print("   ", pr)
-            else:
-                passed += 1
-    print(f"{passed} passed, {failed} failed")
-    sys.exit(1 if failed else 0)
+            tally.record(name, problems)
+    sys.exit(tally.finish())
 
 
 if __name__ == "__main__":

@@ -30,6 +30,9 @@ namespace {
 // goes; the compiler itself recurses on the expression's structure.
 const int kMaxDepth = 64;
 const int kMaxPending = 32;
+// Natives with more slots than a call passes go through call_function,
+// which cuts the count.
+const int kMaxNativeSlots = 500;
 
 struct Compiler {
   CBlock* cb;
@@ -102,6 +105,14 @@ void set_next_sym(Compiler& c, Node* n) {
   }
 }
 
+CallMode call_mode(const Func* f) {
+  if (!f->native) return CALL_USER;
+  if (f->routine || !f->row || f->nslots > kMaxNativeSlots) return CALL_GENERAL;
+  NativeKind k = f->row->kind;
+  if (k == NATIVE_IF || k == NATIVE_EITHER || k == NATIVE_UNLESS) return CALL_BRANCH;
+  return CALL_NATIVE;
+}
+
 // The arguments of a call starting at idx, and the refinements a path
 // gave; null when the call is better left to the walker.
 Node* compile_call(Compiler& c, int32_t at, int32_t idx, Func* f, uint8_t type, const WordRef* ref, Series* path,
@@ -113,6 +124,7 @@ Node* compile_call(Compiler& c, int32_t at, int32_t idx, Func* f, uint8_t type, 
   CallNode* n = new_node<CallNode>(c, run_call, at);
   n->f = f;
   n->type = type;
+  n->mode = call_mode(f);
   n->ref = *ref;
   if (path) {
     n->path = path;

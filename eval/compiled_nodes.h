@@ -36,11 +36,11 @@ struct WordRef {
   Context* found;  // null while nothing is cached
   int32_t slot;
   uint32_t found_stamp;
-  int8_t nmid;     // contexts passed over; -1: too many, keyed by the epoch
+  int8_t nmid;     // contexts passed over; -1: too many, keyed by the epoch alone
   Context* mid[3];
   int32_t mid_count[3];
   uint32_t mid_stamp[3];
-  uint32_t epoch;
+  uint32_t epoch;  // g_context_epoch when the entry was last found good
 };
 
 Value* resolve_slow(WordRef* r, Context* start);
@@ -48,16 +48,19 @@ Value* resolve_slow(WordRef* r, Context* start);
 inline Value* resolve(WordRef* r) {
   Context* start = r->bind ? r->bind : g_current;
   Context* f = r->found;
-  if (start == r->start && f && f->stamp == r->found_stamp) {
-    int n = r->nmid;
-    if (n == 0) return &f->vals[r->slot];
-    if (n > 0) {
+  if (start == r->start && f) {
+    // No context anywhere gained or dropped an entry since the entry was
+    // last found good: nothing on the way can have changed.
+    if (r->epoch == g_context_epoch) return &f->vals[r->slot];
+    if (f->stamp == r->found_stamp && r->nmid >= 0) {
+      int n = r->nmid;
       bool same = true;
       for (int k = 0; k < n; k++)
         if (r->mid[k]->count != r->mid_count[k] || r->mid[k]->stamp != r->mid_stamp[k]) { same = false; break; }
-      if (same) return &f->vals[r->slot];
-    } else if (r->epoch == g_context_epoch) {
-      return &f->vals[r->slot];
+      if (same) {
+        r->epoch = g_context_epoch;
+        return &f->vals[r->slot];
+      }
     }
   }
   return resolve_slow(r, start);
@@ -121,11 +124,22 @@ struct PathSel {
   int32_t slot;  // the entry the field was last found at, in whichever object
 };
 
+// How a call node runs its function once the arguments are in, decided
+// when it is compiled: what a function record is (user function, routine,
+// native and its kind) never changes.
+enum CallMode : uint8_t {
+  CALL_GENERAL,  // through call_function (routines)
+  CALL_USER,     // the body, in the function's context
+  CALL_BRANCH,   // if, either, unless: the branch runs inline
+  CALL_NATIVE,   // the handler
+};
+
 // A call with its arguments: a user function or a native, reached through
 // a word or a path.
 struct CallNode : Node {
   Func* f;
   uint8_t type;        // the callable's type code
+  uint8_t mode;        // a CallMode
   // How the function was reached: a word, or a path (its series, version
   // and the object fields walked to a method).
   WordRef ref;

@@ -8,6 +8,7 @@
 #include "core/context.h"
 #include "core/error.h"
 #include "core/series.h"
+#include "core/stack_depth.h"
 #include "core/symbols.h"
 #include "eval/compiled.h"
 #include "eval/compiled_nodes.h"
@@ -73,7 +74,9 @@ CBlock* hot_block(Series* blk) {
 }  // namespace
 
 void run_series(Value* out, Series* blk, int32_t idx) {
-  CBlock* cb = g_walker_only ? nullptr : hot_block(blk);
+  // A block that runs again finds its current expressions here at once.
+  CBlock* cb = (CBlock*)blk->compiled;
+  if ((uintptr_t)cb < kFirstPointer || cb->version != blk->version) cb = g_walker_only ? nullptr : hot_block(blk);
   if (!cb) {
     walk(out, blk, idx);
     return;
@@ -148,7 +151,7 @@ static int32_t infix_after(Node* n, Value* out, int32_t idx) {
   return ~idx;
 }
 
-int32_t run_next(Node* n, Value* out) {
+static inline __attribute__((always_inline)) int32_t run_next_inline(Node* n, Value* out) {
   int32_t r = n->run(n, out);
   if (deviated(r)) return r;
   if (!n->pure && !block_unchanged(n->cb)) {
@@ -160,7 +163,9 @@ int32_t run_next(Node* n, Value* out) {
   return r;
 }
 
-static inline int32_t run_arg(Node* a, Value* out) { return a->in_next ? run_next(a, out) : a->run(a, out); }
+int32_t run_next(Node* n, Value* out) { return run_next_inline(n, out); }
+
+static inline int32_t run_arg(Node* a, Value* out) { return a->in_next ? run_next_inline(a, out) : a->run(a, out); }
 
 // The child ran as planned and left the block as it was.
 static inline bool planned(const Node* child, int32_t r) {
@@ -272,9 +277,15 @@ static inline bool run_branch(Value* out, uint8_t kind, const Value* slots) {
     case NATIVE_UNLESS: branch = is_true(&slots[0]) ? nullptr : &slots[1]; break;
     default: return false;
   }
-  if (!branch) set_none(out);
-  else if (branch->type == T_BLOCK || branch->type == T_PAREN) do_series(out, branch->ser, 0);
-  else *out = *branch;
+  if (!branch) {
+    set_none(out);
+  } else if (branch->type == T_BLOCK || branch->type == T_PAREN) {
+    check_stack_depth();
+    set_unset(out);
+    run_series(out, branch->ser, 0);
+  } else {
+    *out = *branch;
+  }
   return true;
 }
 
@@ -296,6 +307,12 @@ int32_t run_call(Node* nb, Value* out) {
   for (int i = f->nargs; i < ns; i++) set_none(&slots[i]);
   for (int k = 0; k < n->nargs; k++) {
     Node* a = n->args[k];
+    // A literal argument with no word after it that could become an
+    // operator is its own value.
+    if (a->run == run_const && a->next_sym < 0) {
+      slots[k] = static_cast<ConstNode*>(a)->v;
+      continue;
+    }
     int32_t r = run_arg(a, &slots[k]);
     if (!planned(a, r)) {
       int32_t idx = index_of(r);
@@ -322,8 +339,12 @@ int32_t run_call(Node* nb, Value* out) {
     for (int p = 0; p < n->npending; p++) set_logic(&slots[f->refinements[n->pending[p]].slot], true);
   }
   if (n->tail >= 0) note_position(blk, n->tail);
-  if (f->native && f->row && run_branch(out, f->row->kind, slots)) return n->end;
-  call_function(out, f, slots, ns);
+  switch (n->mode) {
+    case CALL_USER: call_user_function(out, f, slots, ns); break;
+    case CALL_BRANCH: run_branch(out, f->row->kind, slots); break;
+    case CALL_NATIVE: call_native(out, f, slots, ns); break;
+    default: call_function(out, f, slots, ns);
+  }
   return n->end;
 }
 

@@ -73,6 +73,8 @@ CBlock* hot_block(Series* blk) {
 
 }  // namespace
 
+static int32_t run_next_inline(Node* n, Value* out);
+
 void run_series(Value* out, Series* blk, int32_t idx) {
   // A block that runs again finds its current expressions here at once.
   CBlock* cb = (CBlock*)blk->compiled;
@@ -92,7 +94,7 @@ void run_series(Value* out, Series* blk, int32_t idx) {
     int32_t start = idx;
     Node* e = cb->at[idx];
     if (!e) e = cb->at[idx] = compile_expression(cb, idx);
-    idx = index_of(run_next(e, out));
+    idx = index_of(run_next_inline(e, out));
     if (cb->deopts) {
       cb->deopts = 0;
       cb->at[start] = nullptr;
@@ -348,10 +350,28 @@ int32_t run_call(Node* nb, Value* out) {
   return n->end;
 }
 
+// An operator's operand: a literal or a word's value is read here rather
+// than through its node's runner.
+static inline __attribute__((always_inline)) int32_t run_operand(Node* a, Value* out) {
+  if (a->run == run_const && !a->store_tail) {
+    *out = static_cast<ConstNode*>(a)->v;
+    return a->end;
+  }
+  if (a->run == run_get && !a->store_tail) {
+    GetNode* g = static_cast<GetNode*>(a);
+    Value* cell = resolve(&g->ref);
+    if (cell && !g->get_word && !is_callable(cell->type)) {
+      *out = *cell;
+      return a->end;
+    }
+  }
+  return a->run(a, out);
+}
+
 int32_t run_infix(Node* nb, Value* out) {
   InfixNode* n = static_cast<InfixNode*>(nb);
   Series* blk = n->cb->ser;
-  int32_t r = n->first->run(n->first, out);
+  int32_t r = run_operand(n->first, out);
   if (!planned(n->first, r)) {
     int32_t idx = index_of(r);
     do_infix_tail(out, blk, idx);
@@ -367,7 +387,7 @@ int32_t run_infix(Node* nb, Value* out) {
       return ~idx;
     }
     Value args[2];
-    r = s->rhs->run(s->rhs, &args[1]);
+    r = run_operand(s->rhs, &args[1]);
     bool ok = planned(s->rhs, r);
     if (!(out->type == T_INTEGER && args[1].type == T_INTEGER && fast_integer_op(out, s->kind, out->i, args[1].i))) {
       args[0] = *out;

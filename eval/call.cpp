@@ -288,7 +288,7 @@ void call_user_function(Value* out, Func* f, Value* slots, int count) {
   set_unset(out);
   try {
     // The stack was checked above, so the body runs without do_series.
-    if (f->body.type == T_BLOCK || f->body.type == T_PAREN) run_series(out, f->body.ser, 0);
+    if (f->body.type == T_BLOCK || f->body.type == T_PAREN) run_whole(out, f->body.ser);
   } catch (KelvoError& e) {
     note_error_frame(e.site, f->name, caller.block, caller.index);
     throw;

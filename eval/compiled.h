@@ -19,6 +19,8 @@ struct Series;
 // the current context, compiled once it has run before. The caller has
 // checked the stack and cleared out.
 void run_series(Value* out, Series* blk, int32_t idx);
+// run_series from the head of the block.
+void run_whole(Value* out, Series* blk);
 
 // Set once at start-up: KELVO_WALKER_ONLY=1 never compiles, and
 // KELVO_COMPILE_EAGER=1 compiles every block the first time it runs (not

@@ -75,6 +75,17 @@ CBlock* hot_block(Series* blk) {
 
 static int32_t run_next_inline(Node* n, Value* out);
 
+// After checks failed in the expression at start: it is compiled afresh
+// next time, or, when the block's expressions were dropped too often, the
+// block goes to the walker for good (false).
+static bool forget_expression(CBlock* cb, int32_t start) {
+  cb->deopts = 0;
+  cb->at[start] = nullptr;
+  if (++cb->rebuilds < kMaxRebuilds) return true;
+  cb->ser->compiled = (void*)kNever;
+  return false;
+}
+
 void run_series(Value* out, Series* blk, int32_t idx) {
   // A block that runs again finds its current expressions here at once.
   CBlock* cb = (CBlock*)blk->compiled;
@@ -95,17 +106,33 @@ void run_series(Value* out, Series* blk, int32_t idx) {
     Node* e = cb->at[idx];
     if (!e) e = cb->at[idx] = compile_expression(cb, idx);
     idx = index_of(run_next_inline(e, out));
-    if (cb->deopts) {
-      cb->deopts = 0;
-      cb->at[start] = nullptr;
-      if (++cb->rebuilds >= kMaxRebuilds) {
-        blk->compiled = (void*)kNever;
-        walk(out, blk, idx);
-        return;
-      }
+    if (cb->deopts && !forget_expression(cb, start)) {
+      walk(out, blk, idx);
+      return;
     }
   }
 }
+
+// A block whose compiled form is one expression covering all of it, as
+// function bodies and branches mostly are, runs that expression without
+// the loop of run_series.
+static inline __attribute__((always_inline)) void run_whole_inline(Value* out, Series* blk) {
+  CBlock* cb = (CBlock*)blk->compiled;
+  Node* e;
+  if ((uintptr_t)cb < kFirstPointer || cb->version != blk->version || !(e = cb->at[0]) || e->end != blk->len ||
+      g_exit_signal != EXIT_NONE) {
+    run_series(out, blk, 0);
+    return;
+  }
+  int32_t idx = index_of(run_next_inline(e, out));
+  if (cb->deopts && !forget_expression(cb, 0)) {
+    walk(out, blk, idx);
+    return;
+  }
+  if (idx < blk->len) run_series(out, blk, idx);
+}
+
+void run_whole(Value* out, Series* blk) { run_whole_inline(out, blk); }
 
 // ---- shared by the runners -----------------------------------------------------
 
@@ -284,7 +311,7 @@ static inline bool run_branch(Value* out, uint8_t kind, const Value* slots) {
   } else if (branch->type == T_BLOCK || branch->type == T_PAREN) {
     check_stack_depth();
     set_unset(out);
-    run_series(out, branch->ser, 0);
+    run_whole_inline(out, branch->ser);
   } else {
     *out = *branch;
   }

@@ -10,6 +10,7 @@
 #include "core/symbols.h"
 
 uint32_t g_context_epoch = 1;
+uint32_t g_code_epoch = 1;
 Context* g_root = nullptr;
 Context* g_current = nullptr;
 
@@ -107,7 +108,7 @@ Value* context_get(Context* c, int32_t sym) {
 int32_t context_set(Context* c, int32_t sym, const Value* v) {
   int32_t i = context_find(c, sym);
   if (i >= 0) {
-    c->vals[i] = *v;
+    store_word(&c->vals[i], v);
     return i;
   }
   return context_add(c, sym, v);

@@ -4,6 +4,7 @@
 // folded symbol to newest entry so the root context is not scanned.
 #pragma once
 #include <cstdint>
+#include "core/code_epoch.h"
 #include "core/value.h"
 
 struct Context {
@@ -31,6 +32,15 @@ void context_truncate(Context* c, int32_t count);
 // Changes whenever any context gains or drops an entry, so a lookup cached
 // under it stays right while it is unchanged.
 extern uint32_t g_context_epoch;
+
+// Stores v in a word's cell. A function coming or going changes what the
+// code naming the word does, so that moves the code epoch; every store
+// into a context's cells other than a function call's own frame goes
+// through here.
+inline void store_word(Value* cell, const Value* v) {
+  if (is_callable(cell->type) || is_callable(v->type)) g_code_epoch++;
+  *cell = *v;
+}
 
 extern Context* g_root;
 extern Context* g_current;

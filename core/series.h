@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include "core/code_epoch.h"
 #include "core/value.h"
 
 enum SeriesKind : int32_t { K_BYTES = 3, K_TEXT = 5, K_CELLS = 10 };
@@ -28,6 +29,9 @@ struct Series {
   // bindings of its words), so what the evaluator compiled from a block
   // is trusted only while the block is as it was.
   uint32_t version;
+  // Set on blocks that cached code depends on: their changes also move the
+  // code epoch.
+  uint8_t watched;
   union {
     uint8_t* bytes;
     Value* cells;
@@ -38,7 +42,10 @@ struct Series {
 
 // Every change to the cells of a series, other than by the functions
 // below, calls this.
-inline void series_changed(Series* s) { s->version++; }
+inline void series_changed(Series* s) {
+  s->version++;
+  if (s->watched) g_code_epoch++;
+}
 
 Series* new_series(int kind, int32_t capacity);
 // A byte or text series over a buffer the caller filled, allocated with the

@@ -230,7 +230,7 @@ int32_t run_set(Node* n, Value* out) {
   int32_t r = run_next(s->value, out);
   before_assignment(s->ref.sym, s->ref.bind, out);
   Value* cell = resolve(&s->ref);
-  if (cell) *cell = *out;
+  if (cell) store_word(cell, out);
   else if (s->ref.bind) context_set(s->ref.bind, s->ref.sym, out);
   else context_add(g_root, s->ref.sym, out);
   if (deviated(r)) return r;
@@ -289,7 +289,7 @@ int32_t run_set_path(Node* n, Value* out) {
     n->cb->deopts++;
     return ~index_of(r);
   }
-  *cell = *out;
+  store_word(cell, out);
   if (deviated(r)) return r;
   if (n->store_tail && n->tail >= 0) note_position(n->cb->ser, n->tail);
   return n->end;

@@ -20,6 +20,14 @@ ExitSignal g_exit_signal = EXIT_NONE;
 Value g_return_slot;
 EvalPosition g_eval_pos;
 
+int64_t loop_limit() {
+  static int64_t limit = [] {
+    const char* s = std::getenv("QX_LOOP_LIMIT");
+    return s ? (int64_t)std::atoi(s) : (int64_t)0;
+  }();
+  return limit;
+}
+
 // ---- word lookup -----------------------------------------------------------
 
 Value* lookup_in_chain(Context* c, int32_t sym) {
@@ -107,20 +115,20 @@ static void assign_set_word(const Value* word, const Value* v) {
   Context* c = word->word.bind;
   if (c) {
     if ((uint32_t)word->stamp == c->stamp && word->word.slot < c->count && c->folds[word->word.slot] == symbol_fold(sym)) {
-      c->vals[word->word.slot] = *v;
+      store_word(&c->vals[word->word.slot], v);
       return;
     }
     context_set(c, sym, v);
     return;
   }
   Value* cell = lookup_unbound(word);
-  if (cell) *cell = *v;
+  if (cell) store_word(cell, v);
   else context_add(g_root, sym, v);
 }
 
 void set_word_value(const Value* word, const Value* v) {
   Value* cell = lookup_word(word);
-  if (cell) { *cell = *v; return; }
+  if (cell) { store_word(cell, v); return; }
   Context* c = word->word.bind ? word->word.bind : g_root;
   context_add(c, word->word.sym, v);
 }

@@ -15,6 +15,11 @@ enum ExitSignal : uint8_t { EXIT_NONE = 0, EXIT_BREAK, EXIT_RETURN };
 extern ExitSignal g_exit_signal;
 extern Value g_return_slot;
 
+// QX_LOOP_LIMIT caps the iterations of every loop: read once, 0 means
+// unlimited.
+int64_t loop_limit();
+inline bool over_limit(int64_t iterations) { return loop_limit() > 0 && iterations >= loop_limit(); }
+
 // Evaluates one value at idx (no infix), advancing idx past what it used.
 void eval_value(Value* out, Series* blk, int32_t& idx);
 // eval_value followed by any infix operators.

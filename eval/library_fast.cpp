@@ -1,27 +1,32 @@
 // Native fast paths for the hottest library functions. append makes about
-// a dozen calls of its own for every value it adds, join a loop of them;
-// while a body and the words it reads are as the library left them, the
-// plain case calls the natives the body would end in (tail, insert, form)
-// directly, in the body's order, so the result is the body's by
-// construction.
+// a dozen calls of its own for every value it adds, join a loop of them,
+// and for several calls and a dozen words per step; while a body and the
+// words it reads are as the library left them, the plain case does what
+// the body would do with the natives the body ends in, in the body's
+// order, so the result is the body's by construction.
 #include "eval/library_fast.h"
 #include <alloca.h>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 #include "core/context.h"
+#include "core/equal.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "eval/compiled.h"
 #include "eval/eval.h"
 #include "eval/func.h"
+#include "loader/load.h"
 
 Func* g_library_append = nullptr;
 Func* g_library_join = nullptr;
+Func* g_library_for = nullptr;
 
 namespace {
 
 const int kMaxDeps = 48;
 const int kMaxBlocks = 24;
+const int kMaxProbes = 48;
 
 // A word the body reads and the function it held when the library loaded.
 struct Dep {
@@ -29,7 +34,16 @@ struct Dep {
   Context* start;  // where the body's lookup of the word starts
   uint8_t type;
   Func* fn;
-  Value* cell;     // where it was last found, trusted while the epoch holds
+  Value* cell;     // where it was last found
+};
+
+// A word of a transparent body that follows a value: it is looked up from
+// the caller's context to see whether it names an operator, so what the
+// caller's words hold decides what the body does. op is the operator it
+// named when the library loaded (null: none).
+struct Probe {
+  int32_t sym;
+  Func* op;
 };
 
 // Kept in static storage, which the collector scans: a function the user
@@ -39,15 +53,24 @@ struct Library {
   Func* f;
   int ndeps;
   Dep deps[kMaxDeps];
+  int nprobes;
+  Probe probes[kMaxProbes];
   int nblocks;
   Series* blocks[kMaxBlocks];  // the body and every block, path and text in it
   uint32_t versions[kMaxBlocks];
   int32_t lens[kMaxBlocks];
-  uint32_t epoch;              // g_context_epoch when the cells were found
+  int ntexts;
+  Series* texts[kMaxBlocks];   // the text literals among them
+  // The epochs when everything above was last found as it was, and the
+  // context the probes were looked up from then.
+  uint32_t code_epoch;
+  uint32_t context_epoch;
+  Context* current;
 };
 
 Library g_append;
 Library g_join;
+Library g_for;
 Func* g_insert;
 Func* g_tail;
 Func* g_form;
@@ -55,6 +78,9 @@ int g_insert_dup = -1;  // slot of insert's /dup flag
 
 bool add_dep(Library& lib, const Value* word) {
   if (word->word.bind == lib.f->ctx) return true;  // the function's own word
+  // A transparent body's free words were bound where it was written;
+  // anything still unbound would be looked up from the caller.
+  if (!word->word.bind && lib.f->transparent) return false;
   Context* start = word->word.bind ? word->word.bind : lib.f->ctx;
   for (int k = 0; k < lib.ndeps; k++)
     if (lib.deps[k].sym == word->word.sym && lib.deps[k].start == start) return true;
@@ -65,8 +91,22 @@ bool add_dep(Library& lib, const Value* word) {
   return true;
 }
 
+Func* operator_at(Context* from, int32_t sym) {
+  Value* cell = lookup_in_chain(from, sym);
+  return cell && cell->type == T_NATIVE && cell->fn->infix ? cell->fn : nullptr;
+}
+
+bool add_probe(Library& lib, int32_t sym) {
+  for (int k = 0; k < lib.nprobes; k++)
+    if (lib.probes[k].sym == sym) return true;
+  if (lib.nprobes == kMaxProbes) return false;
+  lib.probes[lib.nprobes++] = {sym, operator_at(g_root, sym)};
+  return true;
+}
+
 bool add_series(Library& lib, Series* s) {
   if (lib.nblocks == kMaxBlocks) return false;
+  s->watched = 1;
   lib.blocks[lib.nblocks] = s;
   lib.lens[lib.nblocks] = s->len;
   lib.versions[lib.nblocks++] = s->version;
@@ -81,13 +121,17 @@ bool collect(Library& lib, Series* s, int depth) {
     const Value* v = &s->cells[i];
     if (v->type == T_WORD || v->type == T_GET_WORD) {
       if (!add_dep(lib, v)) return false;
+      if (v->type == T_WORD && lib.f->transparent && !add_probe(lib, v->word.sym)) return false;
     } else if ((v->type == T_BLOCK || v->type == T_PAREN) && v->ser) {
       if (!collect(lib, v->ser, depth + 1)) return false;
     } else if (v->type == T_STRING && v->ser) {
       // The fast paths start from empty text where a body copies a literal.
-      if (v->ser->len != 0 || !add_series(lib, v->ser)) return false;
+      // Some natives change text without a new version, so texts are
+      // checked by their length, which only grows from empty.
+      if (v->ser->len != 0 || lib.ntexts == kMaxBlocks || !add_series(lib, v->ser)) return false;
+      lib.texts[lib.ntexts++] = v->ser;
     } else if (is_any_path(v->type) && v->ser) {
-      if (!add_series(lib, v->ser)) return false;
+      if (lib.f->transparent || !add_series(lib, v->ser)) return false;
       const Value* head = v->ser->len > 0 ? &v->ser->cells[0] : nullptr;
       if (head && head->type == T_WORD && !add_dep(lib, head)) return false;
     }
@@ -121,22 +165,53 @@ void insert_at_tail(const Value* series, const Value* value, bool dup_one) {
   call_native(&ignored, g_insert, args, n);
 }
 
-bool unchanged(Library& lib) {
-  // Some natives change text without a new version, but the bodies' only
-  // text is empty literals, which change only by growing.
+bool probes_hold(const Library& lib) {
+  for (int k = 0; k < lib.nprobes; k++) {
+    const Probe& p = lib.probes[k];
+    // Only spellings ever given to an operator can name one.
+    if (symbol_maybe_infix(p.sym) && operator_at(g_current, p.sym) != p.op) return false;
+  }
+  return true;
+}
+
+// Everything the body relies on, looked at afresh.
+bool verify(Library& lib) {
   for (int b = 0; b < lib.nblocks; b++)
     if (lib.blocks[b]->version != lib.versions[b] || lib.blocks[b]->len != lib.lens[b]) return false;
-  if (lib.epoch != g_context_epoch) {
-    for (int k = 0; k < lib.ndeps; k++) {
-      Dep& d = lib.deps[k];
-      d.cell = lookup_in_chain(d.start, d.sym);
-      if (!d.cell) return false;
-    }
-    lib.epoch = g_context_epoch;
-  }
   for (int k = 0; k < lib.ndeps; k++) {
-    const Dep& d = lib.deps[k];
-    if (d.cell->type != d.type || d.cell->fn != d.fn) return false;
+    Dep& d = lib.deps[k];
+    d.cell = lookup_in_chain(d.start, d.sym);
+    if (!d.cell || d.cell->type != d.type || d.cell->fn != d.fn) return false;
+  }
+  if (!probes_hold(lib)) return false;
+  lib.code_epoch = g_code_epoch;
+  lib.context_epoch = g_context_epoch;
+  lib.current = g_current;
+  return true;
+}
+
+// Whether the body and its words are as the library made them, during one
+// call of it. Neither can change without moving an epoch: the blocks are
+// watched, a function stored over a word or taken from it moves the code
+// epoch, an entry that comes or goes the context epoch. Texts change
+// without either.
+bool intact_in_call(Library& lib) {
+  if (lib.code_epoch != g_code_epoch || lib.context_epoch != g_context_epoch) return verify(lib);
+  for (int t = 0; t < lib.ntexts; t++)
+    if (lib.texts[t]->len != 0) return false;
+  return true;
+}
+
+// The same at the start of a call. What a transparent body's operator
+// lookups find depends on the caller: within one call the caller's words
+// change only by stores (which move the epochs) or by calls that put them
+// back, but another call may come from a frame holding other arguments,
+// so only the root is trusted from one call to the next.
+bool intact(Library& lib) {
+  if (!intact_in_call(lib)) return false;
+  if (lib.nprobes > 0 && (lib.current != g_current || g_current != g_root)) {
+    if (!probes_hold(lib)) return false;
+    lib.current = g_current;
   }
   return true;
 }
@@ -155,7 +230,7 @@ bool fast_append(Value* out, Func* f, Value* slots, int count) {
   const Value* value = &slots[1];
   if (series->type != T_STRING && series->type != T_BLOCK) return false;
   if (value->type == T_UNSET || (series->type == T_STRING && value->type == T_BLOCK)) return false;
-  if (!unchanged(g_append)) return false;
+  if (!intact(g_append)) return false;
   insert_at_tail(series, value, true);
   *out = *series;
   return true;
@@ -164,7 +239,7 @@ bool fast_append(Value* out, Func* f, Value* slots, int count) {
 // join of a block: the body's `out: copy ""` and, for each value from the
 // block's head, `insert tail out form :item`.
 bool fast_join(Value* out, Func* f, Value* slots, int count) {
-  if (count < 1 || slots[0].type != T_BLOCK || !unchanged(g_join)) return false;
+  if (count < 1 || slots[0].type != T_BLOCK || !intact(g_join)) return false;
   Series* blk = slots[0].ser;
   Value text = make_string("");
   for (int32_t i = 0; i < blk->len; i++) {
@@ -177,14 +252,224 @@ bool fast_join(Value* out, Func* f, Value* slots, int count) {
   return true;
 }
 
+// ---- for ---------------------------------------------------------------
+
+// The body the fast path of for stands for, word for word. The step
+// block's values are counted below: `set word start` ends at 3, the
+// `result: do body` expression at 10.
+const char kForBody[] = R"(
+    n: 0
+    past: either any [
+        all [number? bump  negative? bump]
+        all [money? bump  bump < $0]
+        all [time? bump  bump < 0:00]
+    ] [:lesser?] [:greater?]
+    while [all [n < 1000000  not past start end]] [
+        set word start
+        n: n + 1
+        result: do body
+        start: start + bump
+        :result
+    ]
+)";
+const int32_t kAfterSet = 3;
+const int32_t kAfterDo = 10;
+const int32_t kForLimit = 1000000;
+
+// for's frame: its arguments and locals, in the order of its spec.
+enum ForEntry { F_WORD, F_START, F_END, F_BUMP, F_BODY, F_N, F_PAST, F_RESULT, F_ENTRIES };
+const char* const kForEntryNames[F_ENTRIES] = {"word", "start", "end", "bump", "body", "n", "past", "result"};
+
+struct ForShape {
+  int32_t syms[F_ENTRIES];
+  Series* cond;     // the while's blocks in for's body
+  Series* step;
+  int lesser;       // the deps :lesser? and :greater? read
+  int greater;
+  Func* lesser_fn;
+  Func* greater_fn;
+  Func* plus;       // the operators the body's + and < name
+  Func* less_op;
+};
+ForShape g_for_shape;
+
+bool is_number(const Value* v) { return v->type == T_INTEGER || v->type == T_DECIMAL; }
+
+// The frame as the body left it is one the native steps handle: numbers
+// to count with, the comparison the body chose, a word and a block, and
+// no entries added to the frame (its words would find them instead).
+bool for_frame_plain(const Context* c, uint32_t stamp) {
+  const Value* v = c->vals;
+  if (c->count != F_ENTRIES || c->stamp != stamp) return false;
+  if (v[F_N].type != T_INTEGER || !is_number(&v[F_START]) || !is_number(&v[F_END]) || !is_number(&v[F_BUMP]))
+    return false;
+  if (v[F_PAST].type != T_NATIVE || (v[F_PAST].fn != g_for_shape.lesser_fn && v[F_PAST].fn != g_for_shape.greater_fn))
+    return false;
+  return is_any_word(v[F_WORD].type) && v[F_BODY].type == T_BLOCK;
+}
+
+// `past start end`, with the comparison native past holds.
+bool for_passed(const Value* v) {
+  const Value& s = v[F_START];
+  const Value& e = v[F_END];
+  bool lesser = v[F_PAST].fn == g_for_shape.lesser_fn;
+  if (s.type == T_INTEGER && e.type == T_INTEGER) return lesser ? s.i < e.i : s.i > e.i;
+  Value args[2] = {s, e};
+  Value r;
+  call_native(&r, v[F_PAST].fn, args, 2);
+  return is_true(&r);
+}
+
+// A set-word of the body storing into the frame: the entry it names, found
+// afresh when the frame has gained entries.
+void for_store(Context* c, ForEntry e, uint32_t stamp, const Value* v) {
+  name_on_assignment(g_for_shape.syms[e], v);
+  if (c->count == F_ENTRIES && c->stamp == stamp) store_word(&c->vals[e], v);
+  else context_set(c, g_for_shape.syms[e], v);
+}
+
+// The + of the body: wrapping integer addition in place, as the evaluator
+// does it, anything else by the operator's native.
+void for_add(Value* out, const Value* a, const Value* b) {
+  if (a->type == T_INTEGER && b->type == T_INTEGER && fast_integer_op(out, NATIVE_INT_ADD, a->i, b->i)) return;
+  Value args[2] = {*a, *b};
+  call_native(out, g_for_shape.plus, args, 2);
+}
+
+// After a step of the while: a break ends the loop and is consumed, a
+// return ends it and is left for the caller.
+bool for_step_ends_loop() {
+  if (g_exit_signal == EXIT_BREAK) { g_exit_signal = EXIT_NONE; return true; }
+  return g_exit_signal == EXIT_RETURN;
+}
+
+// The rest of for's while, as that native runs it, from iteration k with
+// r the value of the last step.
+void for_while_from(Value* out, int64_t k, Value r) {
+  for (;; k++) {
+    Value c;
+    do_series(&c, g_for_shape.cond, 0);
+    if (!is_true(&c)) break;
+    if (over_limit(k)) break;
+    do_series(&r, g_for_shape.step, 0);
+    if (for_step_ends_loop()) break;
+  }
+  *out = r;
+}
+
+// The step block from index at on, with value the value of the expressions
+// before it: the body's own code takes over in the middle of a step.
+// True when the loop ends there.
+bool for_finish_step(Value* r, int32_t at, const Value* value) {
+  *r = *value;
+  if (g_exit_signal == EXIT_NONE && at < g_for_shape.step->len) do_series(r, g_for_shape.step, at);
+  return for_step_ends_loop();
+}
+
+bool fast_for(Value* out) {
+  Context* c = g_library_for->ctx;
+  Value* v = c->vals;
+  if (c->count != F_ENTRIES) return false;
+  const uint32_t stamp = c->stamp;
+  if (!is_any_word(v[F_WORD].type) || !is_number(&v[F_START]) || !is_number(&v[F_END]) ||
+      !is_number(&v[F_BUMP]) || v[F_BODY].type != T_BLOCK || !intact(g_for))
+    return false;
+  Value n;
+  set_integer(&n, 0);
+  for_store(c, F_N, stamp, &n);
+  const Value& bump = v[F_BUMP];
+  bool negative = bump.type == T_INTEGER ? bump.i < 0 : bump.d < 0;
+  Value past = *g_for.deps[negative ? g_for_shape.lesser : g_for_shape.greater].cell;
+  for_store(c, F_PAST, stamp, &past);
+
+  // The frame is read back at every step: the body's words are reachable
+  // from outside (body-of), so code run by the loop may change it.
+  Value r;
+  set_none(&r);
+  for (int64_t k = 0;; k++) {
+    if (!for_frame_plain(c, stamp)) {
+      for_while_from(out, k, r);
+      return true;
+    }
+    if (v[F_N].i >= kForLimit || for_passed(v)) break;
+    if (over_limit(k)) break;
+    const Value start = v[F_START];
+    set_word_value(&v[F_WORD], &start);
+    if (!intact_in_call(g_for) || !for_frame_plain(c, stamp)) {
+      if (for_finish_step(&r, kAfterSet, &start)) break;
+      for_while_from(out, k + 1, r);
+      return true;
+    }
+    Value one;
+    set_integer(&one, 1);
+    for_add(&n, &v[F_N], &one);
+    for_store(c, F_N, stamp, &n);
+    Value body = v[F_BODY];
+    Value result;
+    do_block_current(&result, &body);
+    for_store(c, F_RESULT, stamp, &result);
+    if (g_exit_signal != EXIT_NONE || !intact_in_call(g_for) || !for_frame_plain(c, stamp)) {
+      if (for_finish_step(&r, kAfterDo, &result)) break;
+      for_while_from(out, k + 1, r);
+      return true;
+    }
+    Value next;
+    for_add(&next, &v[F_START], &v[F_BUMP]);
+    for_store(c, F_START, stamp, &next);
+    r = v[F_RESULT];
+  }
+  *out = r;
+  return true;
+}
+
+// for's body is the one kForBody spells, its frame holds the spec's words
+// in order, and the words of the body name what they named when the
+// library loaded.
+Func* note_for() {
+  Func* f = root_function("for", T_FUNCTION);
+  if (!f || !f->transparent || !f->pass_return || f->body.type != T_BLOCK || !f->ctx) return nullptr;
+  if (f->nargs != 5 || f->nrefs != 0 || f->nlocals != 3 || f->args[0].kind != P_LITERAL) return nullptr;
+  for (int i = 1; i < 5; i++)
+    if (f->args[i].kind != P_NORMAL) return nullptr;
+  if (f->ctx->count != F_ENTRIES) return nullptr;
+  for (int e = 0; e < F_ENTRIES; e++) {
+    int32_t sym = intern_symbol(kForEntryNames[e]);
+    if (!same_word(f->ctx->syms[e], sym) || context_find(f->ctx, sym) != e) return nullptr;
+    g_for_shape.syms[e] = f->ctx->syms[e];
+  }
+  Value expected = load_text(kForBody);
+  Value body = f->body;
+  body.pos = 0;
+  if (!values_equal(&body, &expected, true)) return nullptr;
+  const Value* w = &f->body.ser->cells[f->body.ser->len - 3];
+  if (w[1].type != T_BLOCK || w[2].type != T_BLOCK) return nullptr;
+  g_for_shape.cond = w[1].ser;
+  g_for_shape.step = w[2].ser;
+  g_for.f = f;
+  if (!collect(g_for, f->body.ser, 0) || !verify(g_for)) return nullptr;
+  g_for_shape.lesser = g_for_shape.greater = -1;
+  for (int k = 0; k < g_for.ndeps; k++) {
+    const Dep& d = g_for.deps[k];
+    const char* name = symbol_text(d.sym);
+    if (!std::strcmp(name, "lesser?")) g_for_shape.lesser = k, g_for_shape.lesser_fn = d.fn;
+    if (!std::strcmp(name, "greater?")) g_for_shape.greater = k, g_for_shape.greater_fn = d.fn;
+    if (!std::strcmp(name, "+")) g_for_shape.plus = d.fn;
+    if (!std::strcmp(name, "<")) g_for_shape.less_op = d.fn;
+  }
+  if (g_for_shape.lesser < 0 || g_for_shape.greater < 0 || !g_for_shape.plus || !g_for_shape.less_op) return nullptr;
+  if (!g_for_shape.plus->infix || !g_for_shape.plus->row || g_for_shape.plus->row->kind != NATIVE_INT_ADD) return nullptr;
+  if (!g_for_shape.less_op->infix || !g_for_shape.less_op->row || g_for_shape.less_op->row->kind != NATIVE_INT_LESSER)
+    return nullptr;
+  return f;
+}
+
 // Remembers the library function named name when its body reads nothing
 // but functions and names each of the natives it will be run with.
 Func* note(Library& lib, const char* name, int nslots, std::initializer_list<std::pair<const char*, Func*>> natives) {
   Func* f = root_function(name, T_FUNCTION);
   if (!f || f->nslots != nslots || f->body.type != T_BLOCK) return nullptr;
   lib.f = f;
-  lib.epoch = g_context_epoch;
-  if (!collect(lib, f->body.ser, 0)) return nullptr;
+  if (!collect(lib, f->body.ser, 0) || !verify(lib)) return nullptr;
   for (const auto& [word, native] : natives) {
     if (!native) return nullptr;
     const int32_t sym = intern_symbol(word);
@@ -204,6 +489,7 @@ Func* note(Library& lib, const char* name, int nslots, std::initializer_list<std
 
 void note_library_functions() {
   if (g_walker_only) return;  // the reference mode runs every body
+  g_library_for = note_for();
   g_insert = root_function("insert", T_NATIVE);
   g_tail = root_function("tail", T_NATIVE);
   g_form = root_function("form", T_NATIVE);
@@ -219,3 +505,5 @@ bool run_library_fast(Value* out, Func* f, Value* slots, int count) {
   if (f == g_library_join) return fast_join(out, f, slots, count);
   return false;
 }
+
+bool run_library_body(Value* out, Func* f) { return f == g_library_for && fast_for(out); }

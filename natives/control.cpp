@@ -14,16 +14,6 @@
 
 namespace {
 
-// QX_LOOP_LIMIT caps every loop; read once, 0 means unlimited.
-int64_t loop_limit() {
-  static int64_t limit = [] {
-    const char* s = std::getenv("QX_LOOP_LIMIT");
-    return s ? (int64_t)std::atoi(s) : (int64_t)0;
-  }();
-  return limit;
-}
-inline bool over_limit(int64_t iterations) { return loop_limit() > 0 && iterations >= loop_limit(); }
-
 // After a body evaluation: true when the loop must end.
 inline bool loop_should_stop() {
   if (g_exit_signal == EXIT_BREAK) { g_exit_signal = EXIT_NONE; return true; }
@@ -42,7 +32,7 @@ void assign_loop_var(const Value* word, const Value* v) {
   if (!is_any_word(word->type)) return;
   Context* start = word->word.bind ? word->word.bind : g_current;
   Value* cell = lookup_in_chain(start, word->word.sym);
-  if (cell) *cell = *v;
+  if (cell) store_word(cell, v);
   else context_add(start, word->word.sym, v);
 }
 
@@ -279,7 +269,7 @@ Value* forall_step(Value* r, const Value* word, int64_t step, const Value* body)
     cell->pos = (int32_t)p;
     cur = *cell;
   }
-  if ((cell = lookup_word(word))) *cell = start;
+  if ((cell = lookup_word(word))) store_word(cell, &start);
   return r;
 }
 

@@ -78,7 +78,11 @@ Value* n_set(Value* r, Value* a, int) {
 Value* n_unset(Value* r, Value* a, int) {
   if (is_any_word(a[0].type)) {
     Value* cell = lookup_word(&a[0]);
-    if (cell) set_unset(cell);
+    if (cell) {
+      Value unset;
+      set_unset(&unset);
+      store_word(cell, &unset);
+    }
   }
   return ret_unset(r);
 }

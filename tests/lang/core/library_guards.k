@@ -90,3 +90,46 @@ repeat i 3 [
     if i = 2 [clear start]
 ]
 print ["join's literal changed:" mold r]
+
+; Every way a word append's body reads can be given another value, and be
+; given its own back, is followed from the next call on.
+fake-tail: func [s] [head s]
+r: copy []
+foreach [label change restore] reduce [
+    "set" [set 'tail :fake-tail] [set 'tail :saved-tail]
+    "set-word" [tail: :fake-tail] [tail: :saved-tail]
+    "path" [system/words/tail: :fake-tail] [system/words/tail: :saved-tail]
+    "in" [set in system/words 'tail :fake-tail] [set in system/words 'tail :saved-tail]
+    "unset" [unset 'tail] [tail: :saved-tail]
+    "foreach" [foreach tail reduce [:fake-tail] []] [foreach tail reduce [:saved-tail] []]
+    "repeat" [repeat tail 1 []] [tail: :saved-tail]
+    "parse" [parse reduce [:fake-tail] [set tail skip]] [parse reduce [:saved-tail] [set tail skip]]
+    "set block" [set [tail] reduce [:fake-tail]] [set [tail] reduce [:saved-tail]]
+] [
+    s: copy "ab"
+    append s "1"
+    do change
+    attempt [append s "2"]
+    do restore
+    append s "3"
+    repend r [label s]
+]
+print ["words given other values:" mold r]
+
+; A word of the caller's named like one append reads changes nothing.
+; Its body bound to an object's words follows them (and the global words
+; behind them: series is 5), until it is bound back to its own.
+code: body-of :append
+own: third code
+o: make object! [tail: :fake-tail]
+r: copy []
+use [tail] [
+    tail: :fake-tail
+    append r append copy "ab" "1"
+]
+bind code in o 'tail
+x: attempt [append copy "ab" "2"]
+bind code own
+append r x
+append r append copy "ab" "3"
+print ["body rebound:" mold r]

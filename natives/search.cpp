@@ -187,14 +187,13 @@ bool find_span(const Value* hay, const Pattern& p, const FindOptions& o, int64_t
     }
     return false;
   }
-  if (p.kind == Pattern::CELLS && p.ncells == 1 && hay->ser->kind == K_CELLS) {
-    // One value: test each element directly, integers without a call.
-    const Value* val = &p.cells[0];
+  if ((p.kind == Pattern::CELL || p.kind == Pattern::CELLS) && hay->ser->kind == K_CELLS) {
+    // The cells that match the first value, then the rest of a sequence
+    // at each of them.
     const Value* cells = hay->ser->cells;
-    for (int64_t s = pos; s < hi; s += step) {
-      const Value* e = &cells[s];
-      bool hit = (e->type == T_INTEGER && val->type == T_INTEGER) ? e->i == val->i : member_match(e, val, p.cased);
-      if (hit) { *start = s; *end = s + 1; return true; }
+    for (int64_t s = pos; (s = scan_member(cells, s, hi - p.ncells + 1, step, &p.cells[0], p.cased)) >= 0; s += step) {
+      int64_t e = match_at(hay, p, o, s, hi);
+      if (e >= 0) { *start = s; *end = e; return true; }
     }
     return false;
   }

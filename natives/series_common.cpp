@@ -80,6 +80,51 @@ bool member_match(const Value* elem, const Value* val, bool cased) {
   return values_equal(elem, val, false);
 }
 
+template <typename Match>
+static inline int64_t scan(const Value* cells, int64_t from, int64_t hi, int64_t step, Match match) {
+  for (int64_t s = from; s < hi; s += step)
+    if (match(cells[s])) return s;
+  return -1;
+}
+
+// The membership test matches values of one type only, except that
+// integers and decimals meet and a datatype matches every cell of its type.
+int64_t scan_member(const Value* cells, int64_t from, int64_t hi, int64_t step, const Value* val, bool cased) {
+  const uint8_t t = val->type;
+  switch (t) {
+    case T_DATATYPE:
+      return scan(cells, from, hi, step, [&](const Value& e) { return member_match(&e, val, cased); });
+    case T_INTEGER:
+      return scan(cells, from, hi, step, [&](const Value& e) {
+        return e.type == T_INTEGER ? e.i == val->i : e.type == T_DECIMAL && member_match(&e, val, cased);
+      });
+    case T_DECIMAL:
+      return scan(cells, from, hi, step, [&](const Value& e) {
+        return (e.type == T_DECIMAL || e.type == T_INTEGER) && member_match(&e, val, cased);
+      });
+    case T_CHAR: {
+      const uint8_t c = cased ? val->c : fold_ascii(val->c);
+      return scan(cells, from, hi, step,
+                  [&](const Value& e) { return e.type == T_CHAR && (cased ? e.c : fold_ascii(e.c)) == c; });
+    }
+    case T_STRING: {
+      const std::string_view want = value_bytes(val);
+      return scan(cells, from, hi, step, [&](const Value& e) {
+        if (e.type != T_STRING) return false;
+        const std::string_view got = value_bytes(&e);
+        return got.size() == want.size() &&
+               bytes_equal((const uint8_t*)got.data(), (const uint8_t*)want.data(), want.size(), cased);
+      });
+    }
+    default:
+      if (is_any_word(t)) {
+        const int32_t fold = symbol_fold(val->word.sym);
+        return scan(cells, from, hi, step, [&](const Value& e) { return e.type == t && symbol_fold(e.word.sym) == fold; });
+      }
+      return scan(cells, from, hi, step, [&](const Value& e) { return e.type == t && member_match(&e, val, cased); });
+  }
+}
+
 // ---- hashing ----------------------------------------------------------------
 
 static inline uint64_t mix(uint64_t h, uint64_t v) {

@@ -39,6 +39,10 @@ void check_growth(const Series* s, int64_t extra);
 // val? A datatype matches elements of its type, chars and strings compare
 // ignoring case unless cased, everything else by non-strict equality.
 bool member_match(const Value* elem, const Value* val, bool cased);
+// The first of cells[from], cells[from + step] ... before hi that matches
+// val by member_match, or -1. Only cells of a type that can match are
+// compared, strings by length first.
+int64_t scan_member(const Value* cells, int64_t from, int64_t hi, int64_t step, const Value* val, bool cased);
 // Hashes that agree with values_equal (non-strict) and with member_match:
 // equal values always hash alike.
 uint64_t equal_hash(const Value* v);

@@ -11,12 +11,14 @@
 #include <utility>
 #include "core/context.h"
 #include "core/equal.h"
+#include "core/memory.h"
 #include "core/series.h"
 #include "core/symbols.h"
 #include "eval/compiled.h"
 #include "eval/eval.h"
 #include "eval/func.h"
 #include "loader/load.h"
+#include "loader/mold.h"
 
 Func* g_library_append = nullptr;
 Func* g_library_join = nullptr;
@@ -237,19 +239,21 @@ bool fast_append(Value* out, Func* f, Value* slots, int count) {
 }
 
 // join of a block: the body's `out: copy ""` and, for each value from the
-// block's head, `insert tail out form :item`.
+// block's head, `insert tail out form :item`. Inserting a string at the
+// tail of text adds its bytes, so the formed values are written one after
+// the other into one buffer. Forming runs no code of the user's; text too
+// long for a series is left to the body, whose insert reports it.
 bool fast_join(Value* out, Func* f, Value* slots, int count) {
   if (count < 1 || slots[0].type != T_BLOCK || !intact(g_join)) return false;
-  Series* blk = slots[0].ser;
-  Value text = make_string("");
-  for (int32_t i = 0; i < blk->len; i++) {
-    Value item = blk->cells[i];
-    Value formed;
-    call_args(&formed, g_form, &item, 1);
-    insert_at_tail(&text, &formed, false);
-  }
-  *out = text;
-  return true;
+  const Series* blk = slots[0].ser;
+  bool fits = false;
+  with_memory_errors([&] {
+    std::string text;
+    for (int32_t i = 0; i < blk->len; i++) mold_into(text, &blk->cells[i], true);
+    fits = text.size() <= (size_t)kMaxSeriesLength;
+    if (fits) *out = make_string(text);
+  });
+  return fits;
 }
 
 // ---- for ---------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "core/collector.h"
 #include "core/stack_depth.h"
 #include <gc.h>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -22,9 +23,27 @@ void filter_gc_warning(char* msg, GC_word arg) {
     if (std::strstr(msg, expected)) return;
   if (g_previous_warn_proc) g_previous_warn_proc(msg, arg);
 }
+
+// Only the program's own static data can hold our values: the libraries
+// loaded beside it (the C and C++ runtimes, the window toolkit, X, TLS,
+// name-service modules) keep nothing of ours outside the malloc heap, which
+// the collector never scans, yet their writable data was half of what every
+// collection marked. The collector's own data stays, and once a script
+// loads a library of its choosing every library is scanned again, since
+// foreign code may keep a pointer it was handed in a global.
+std::atomic<bool> g_scan_every_library{false};
+
+int GC_CALLBACK is_root_segment(const char* library, void*, size_t) {
+  if (g_scan_every_library.load(std::memory_order_relaxed)) return 1;
+  if (!library || !*library) return 1;
+  return std::strstr(library, "libgc") != nullptr;
+}
 }  // namespace
 
+void collector_scan_every_library() { g_scan_every_library = true; }
+
 void start_collector_mode() {
+  GC_register_has_static_roots_callback(is_root_segment);
   // With the collector's own default a small heap is collected after every
   // few hundred KiB allocated, so a loop that makes short-lived strings or
   // buffers (a socket read is 8 KiB) spends most of its time marking the

@@ -3,6 +3,8 @@
 // is itself a symbol, so case-insensitive word matching compares integers.
 // Texts live in a deque so the pointers handed out never move.
 #include "core/symbols.h"
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -60,4 +62,15 @@ Value make_word(std::string_view spelling, int type) {
   w.type = (uint8_t)type;
   w.word.sym = intern_symbol(spelling);
   return w;
+}
+
+int32_t named_symbol(const char* name) {
+  struct Entry {
+    const char* name;
+    int32_t sym;
+  };
+  static Entry cache[64];
+  Entry& e = cache[((uintptr_t)name >> 3) & 63];
+  if (e.name != name || std::strcmp(symbol_text(e.sym), name) != 0) e = {name, intern_symbol(name)};
+  return e.sym;
 }

@@ -8,6 +8,10 @@
 
 int32_t intern_symbol(std::string_view spelling);
 const char* symbol_text(int32_t sym);
+// The symbol of a name the caller spells as a literal, for lookups made on
+// every call of a native: remembered by the text's address (and checked
+// against its text), so it costs no hash lookup after the first.
+int32_t named_symbol(const char* name);
 int32_t symbol_len(int32_t sym);
 
 // Per-symbol arrays, indexed by symbol id; reloaded whenever the table grows.

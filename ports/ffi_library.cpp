@@ -2,6 +2,7 @@
 // A freed library's record stays, marked empty, so every copy of the value
 // and every routine made from it sees that it is gone.
 #include <string>
+#include "core/collector.h"
 #include "core/error.h"
 #include "core/memory.h"
 #include "core/series.h"
@@ -13,6 +14,7 @@ void load_library_value(const Value* name, Value* out) {
   std::string text(value_bytes(name));
   void* handle = open_shared_library(text);
   if (!handle) raise_error("cannot-open", text.c_str());
+  collector_scan_every_library();
   LibraryRec* lib = (LibraryRec*)gc_alloc(sizeof(LibraryRec));
   lib->handle = handle;
   lib->name = gc_strdup(text.c_str());

@@ -33,6 +33,9 @@ struct PortSys {
   // The receive time-out last set on the socket (0: none yet), so that
   // reads call the system once and reset it only when timeout_ms changes.
   int32_t socket_receive_ms = 0;
+  // The last receive filled a whole chunk: the peer is streaming, so the
+  // next read receives straight into the value it delivers.
+  bool streaming = false;
   // Preloaded file bytes (shared with the state object's inBuffer) or socket
   // bytes received but not yet delivered. A text series; null when empty.
   Series* buffer = nullptr;

@@ -123,16 +123,16 @@ int64_t part_limit(const Value* part) {
 
 Value* port_field(const Value* port, const char* name) {
   if (port->type != T_OBJECT || !port->ctx) return nullptr;
-  return context_get(port->ctx, intern_symbol(name));
+  return context_get(port->ctx, named_symbol(name));
 }
 
 void set_port_field(const Value* port, const char* name, const Value* v) {
-  if (port->type == T_OBJECT && port->ctx) context_set(port->ctx, intern_symbol(name), v);
+  if (port->type == T_OBJECT && port->ctx) context_set(port->ctx, named_symbol(name), v);
 }
 
 void set_state_field(const Value* port, const char* name, const Value* v) {
   Value* st = port_field(port, "state");
-  if (st && st->type == T_OBJECT && st->ctx) context_set(st->ctx, intern_symbol(name), v);
+  if (st && st->type == T_OBJECT && st->ctx) context_set(st->ctx, named_symbol(name), v);
 }
 
 Value make_placeholder_port() {
@@ -161,8 +161,10 @@ std::string_view port_write_bytes(const Value* v, std::string& scratch) {
 // brings in. So it starts on a huge-page boundary and is backed by huge
 // pages, one fault per 2 MiB, made by the read itself. The collector keeps
 // the whole block alive through the pointer into it.
-static void* byte_buffer_memory(size_t n) {
-  if (n < kHugeBufferMin || !GC_get_all_interior_pointers()) return gc_alloc_atomic(n + 1);
+static void* byte_buffer_memory(int kind, size_t n) {
+  // Only text keeps a NUL after its bytes; a binary of 8 KiB stays two
+  // pages of the collector's heap instead of three.
+  if (n < kHugeBufferMin || !GC_get_all_interior_pointers()) return gc_alloc_atomic(n + (kind == K_TEXT ? 1 : 0));
   void* block = gc_alloc_atomic(n + 1 + kHugePage);
   uint8_t* data = (uint8_t*)(((uintptr_t)block + kHugePage - 1) & ~(uintptr_t)(kHugePage - 1));
   advise_huge_pages(data, n + 1);
@@ -170,7 +172,7 @@ static void* byte_buffer_memory(size_t n) {
 }
 
 Series* new_byte_buffer(int kind, size_t n) {
-  void* data = byte_buffer_memory(n);
+  void* data = byte_buffer_memory(kind, n);
   return series_over_bytes(kind, data, (int32_t)n, (int32_t)n);
 }
 

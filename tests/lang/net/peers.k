@@ -55,6 +55,25 @@ show "received" length? got
 print ["sha1" enbase/base checksum/secure got 16]
 close p
 
+print "-- a stream read in pieces that are all kept: text, binary and /part"
+p: open peer "STREAM"
+p/timeout: 20
+pieces: copy []
+n: 0
+while [
+    n: n + 1
+    data: case [n // 3 = 0 [read/part/binary p 5000]  n // 3 = 1 [read/binary p]  true [read p]]
+] [
+    append/only pieces data
+    if n // 50 = 0 [recycle]
+]
+close p
+recycle
+got: copy #{}
+foreach piece pieces [append got to-binary piece]
+show "kept" reduce [length? got  (length? pieces) > 1000  string? pick pieces 2  binary? pick pieces 3]
+print ["sha1" enbase/base checksum/secure got 16]
+
 print "-- a peer calling the script's listener"
 listener: open tcp://:0
 listener/timeout: 20

@@ -77,6 +77,11 @@ def bulk(conn):
     conn.sendall(BULK)
 
 
+def streams(conn):
+    # Sends without reading, so the script's reads come in full chunks.
+    conn.sendall(BULK)
+
+
 def calls_back(conn):
     # The script sends its listener's port; call it over each family.
     port = int(conn.recv(100).decode())
@@ -93,6 +98,7 @@ servers = {
     "SILENT": (listener(), silent),
     "ECHO6": (listener(socket.AF_INET6, "::1"), echo6),
     "BULK": (listener(), bulk),
+    "STREAM": (listener(), streams),
     "CALLBACK": (listener(), calls_back),
 }
 threads = {name: serve(sock, handler) for name, (sock, handler) in servers.items()}

@@ -3,15 +3,68 @@
 // are checked against the system's store; QX_EXTRA_CA_FILE may name one more
 // file of trusted authorities (test servers use it), but nothing turns
 // checking off.
+//
+// libcurl and the OpenSSL under it are opened at the first request, not
+// linked: with the thirty libraries they bring they were most of the time
+// every script took to start, web or not. The headers still give every type.
 #include <curl/curl.h>
+#include <openssl/opensslv.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <cstdlib>
 #include <string>
+#include "platform/shared_library.h"
 #include "ports/transfer.h"
 #include "ports/url_clients.h"
 
 namespace {
+
+struct CurlApi {
+  decltype(&curl_global_init) global_init;
+  decltype(&curl_easy_init) easy_init;
+  decltype(&curl_easy_setopt) easy_setopt;
+  decltype(&curl_easy_perform) easy_perform;
+  decltype(&curl_easy_cleanup) easy_cleanup;
+  decltype(&curl_url) url;
+  decltype(&curl_url_set) url_set;
+  decltype(&curl_url_get) url_get;
+  decltype(&curl_url_cleanup) url_cleanup;
+  decltype(&curl_free) free;
+  decltype(&curl_strequal) strequal;
+  decltype(&SSL_CTX_get_cert_store) ssl_cert_store;
+  decltype(&X509_STORE_load_file) store_load_file;
+};
+
+#define KELVO_TEXT(x) #x
+#define KELVO_SONAME(lib, major) "lib" lib ".so." KELVO_TEXT(major)
+
+template <typename T>
+bool find(void* lib, const char* name, T* out) {
+  *out = lib ? reinterpret_cast<T>(shared_library_symbol(lib, name)) : nullptr;
+  return *out != nullptr;
+}
+
+bool open_curl(CurlApi& a) {
+  void* curl = open_shared_library("libcurl.so.4");
+  void* ssl = open_shared_library(KELVO_SONAME("ssl", OPENSSL_VERSION_MAJOR));
+  void* crypto = open_shared_library(KELVO_SONAME("crypto", OPENSSL_VERSION_MAJOR));
+  bool ok = find(curl, "curl_global_init", &a.global_init) && find(curl, "curl_easy_init", &a.easy_init) &&
+            find(curl, "curl_easy_setopt", &a.easy_setopt) && find(curl, "curl_easy_perform", &a.easy_perform) &&
+            find(curl, "curl_easy_cleanup", &a.easy_cleanup) && find(curl, "curl_url", &a.url) &&
+            find(curl, "curl_url_set", &a.url_set) && find(curl, "curl_url_get", &a.url_get) &&
+            find(curl, "curl_url_cleanup", &a.url_cleanup) && find(curl, "curl_free", &a.free) &&
+            find(curl, "curl_strequal", &a.strequal) && find(ssl, "SSL_CTX_get_cert_store", &a.ssl_cert_store) &&
+            find(crypto, "X509_STORE_load_file", &a.store_load_file);
+  return ok && a.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+}
+
+// The library, opened once; null when it cannot be, and then every request
+// fails as one that found no server would.
+const CurlApi* curl_api() {
+  static CurlApi api;
+  static const bool ready = open_curl(api);
+  return ready ? &api : nullptr;
+}
 
 constexpr const char* kAgent = "KELVO2-clone/1.0";
 constexpr long kConnectTimeoutMs = 15000;
@@ -32,8 +85,9 @@ size_t collect_body(char* data, size_t size, size_t count, void* buffer) {
 CURLcode add_extra_authorities(CURL*, void* ssl_ctx, void*) {
   const char* file = std::getenv("QX_EXTRA_CA_FILE");
   if (!file || !*file) return CURLE_OK;
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-  return X509_STORE_load_file(store, file) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+  const CurlApi* c = curl_api();
+  X509_STORE* store = c->ssl_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+  return c->store_load_file(store, file) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
 // Bytes a request line may not carry as they are (spaces, controls,
@@ -56,55 +110,55 @@ std::string escape_url(std::string_view url) {
 // The url curl is given: only http and https, without the user part (a
 // request carries the host, the port, the path and the query, nothing
 // else).
-bool request_url(std::string_view text, std::string& out) {
+bool request_url(const CurlApi* c, std::string_view text, std::string& out) {
   if (text.size() > kMaxUrl) return false;
-  CURLU* u = curl_url();
+  CURLU* u = c->url();
   if (!u) return false;
   std::string escaped = escape_url(text);
-  bool ok = curl_url_set(u, CURLUPART_URL, escaped.c_str(), 0) == CURLUE_OK;
+  bool ok = c->url_set(u, CURLUPART_URL, escaped.c_str(), 0) == CURLUE_OK;
   char* scheme = nullptr;
-  if (ok) ok = curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
-  if (ok) ok = curl_strequal(scheme, "http") || curl_strequal(scheme, "https");
-  curl_free(scheme);
+  if (ok) ok = c->url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
+  if (ok) ok = c->strequal(scheme, "http") || c->strequal(scheme, "https");
+  c->free(scheme);
   char* url = nullptr;
   if (ok) {
-    curl_url_set(u, CURLUPART_USER, nullptr, 0);
-    curl_url_set(u, CURLUPART_PASSWORD, nullptr, 0);
-    curl_url_set(u, CURLUPART_OPTIONS, nullptr, 0);
-    curl_url_set(u, CURLUPART_FRAGMENT, nullptr, 0);
-    ok = curl_url_get(u, CURLUPART_URL, &url, 0) == CURLUE_OK;
+    c->url_set(u, CURLUPART_USER, nullptr, 0);
+    c->url_set(u, CURLUPART_PASSWORD, nullptr, 0);
+    c->url_set(u, CURLUPART_OPTIONS, nullptr, 0);
+    c->url_set(u, CURLUPART_FRAGMENT, nullptr, 0);
+    ok = c->url_get(u, CURLUPART_URL, &url, 0) == CURLUE_OK;
   }
   if (ok) out = url;
-  curl_free(url);
-  curl_url_cleanup(u);
+  c->free(url);
+  c->url_cleanup(u);
   return ok;
 }
 
 }  // namespace
 
 Series* web_get(std::string_view url_text) {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  const CurlApi* c = curl_api();
   std::string url;
-  if (!ready || !request_url(url_text, url)) return nullptr;
-  CURL* curl = curl_easy_init();
+  if (!c || !request_url(c, url_text, url)) return nullptr;
+  CURL* curl = c->easy_init();
   if (!curl) return nullptr;
   TransferBuffer body;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, kAgent);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kReceiveTimeoutS);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, add_extra_authorities);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  CURLcode result = curl_easy_perform(curl);
-  curl_easy_cleanup(curl);
+  c->easy_setopt(curl, CURLOPT_URL, url.c_str());
+  c->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  c->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  c->easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  c->easy_setopt(curl, CURLOPT_USERAGENT, kAgent);
+  c->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  c->easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  c->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  c->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  c->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kReceiveTimeoutS);
+  c->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  c->easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, add_extra_authorities);
+  c->easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect_body);
+  c->easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  CURLcode result = c->easy_perform(curl);
+  c->easy_cleanup(curl);
   if (result != CURLE_OK || body.size() == 0) return nullptr;
   return body.data;
 }

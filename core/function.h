@@ -17,7 +17,7 @@ typedef Value* (*NativeFn)(Value* result, Value* args, int count);
 // integer kinds let an infix operator on two integers be computed in place
 // when the result is certain to be the handler's; do and make gather their
 // arguments in their own way; the compiled form runs the branch of if,
-// either and unless itself.
+// either and unless and the loops from all to until itself.
 enum NativeKind : uint8_t {
   NATIVE_PLAIN = 0,
   NATIVE_DO,
@@ -35,6 +35,13 @@ enum NativeKind : uint8_t {
   NATIVE_IF,
   NATIVE_EITHER,
   NATIVE_UNLESS,
+  NATIVE_ALL,
+  NATIVE_ANY,
+  NATIVE_LOOP,
+  NATIVE_REPEAT,
+  NATIVE_FOREACH,
+  NATIVE_WHILE,
+  NATIVE_UNTIL,
 };
 
 // One row of the native table (natives/table.cpp).

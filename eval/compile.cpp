@@ -213,7 +213,7 @@ Node* compile_call(Compiler& c, int32_t at, int32_t idx, Func* f, uint8_t type, 
   }
   n->end = idx;
   n->tail = last;  // where the position stands when the function is called
-  return n;
+  return control_call(n);
 }
 
 // The value of a word now, found the way the walker finds it.

@@ -21,6 +21,11 @@ struct Series;
 void run_series(Value* out, Series* blk, int32_t idx);
 // run_series from the head of the block.
 void run_whole(Value* out, Series* blk);
+// How all and any run their block: its expressions one at a time from idx,
+// each with the operators after it and whatever the exit signal, until
+// one's value passes the truth test (stop_on true) or fails it (false).
+// True when it stopped there; out holds the last value.
+bool run_until_truth(Value* out, Series* blk, int32_t idx, bool stop_on);
 
 // Set once at start-up: KELVO_WALKER_ONLY=1 never compiles, and
 // KELVO_COMPILE_EAGER=1 compiles every block the first time it runs (not

@@ -132,6 +132,7 @@ enum CallMode : uint8_t {
   CALL_USER,     // the body, in the function's context
   CALL_BRANCH,   // if, either, unless: the branch runs inline
   CALL_NATIVE,   // the handler
+  CALL_CONTROL,  // a loop native: the loop runs inline (eval/compiled_control.cpp)
 };
 
 // A call with its arguments: a user function or a native, reached through
@@ -156,6 +157,14 @@ struct CallNode : Node {
   int npending_args;      // those refinements' arguments, in gathering order
   Node** pending_args;
   int32_t* pending_slots;
+};
+
+// A call of a loop native (all, any, loop, repeat, foreach, while, until)
+// with the argument layout its native has: the loop runs in place of the
+// native call, and keeps where its word was found from one run to the
+// next.
+struct ControlNode : CallNode {
+  WordRef loop_var;  // the word of repeat and foreach
 };
 
 struct InfixStep {
@@ -209,6 +218,13 @@ Node* compile_expression(CBlock* cb, int32_t idx);
 // Runs a node that stands where the walker would call do_next: the node,
 // then operators after it when some appeared since it was compiled.
 int32_t run_next(Node* n, Value* out);
+
+// The compiled call of f, made a ControlNode when f is a loop native with
+// the argument layout its native has.
+CallNode* control_call(CallNode* n);
+// The loop of a ControlNode's native, run with the call's gathered slots;
+// false when the native is better called (a count it must convert).
+bool run_control(Value* out, CallNode* n, Value* slots);
 
 // When a node finds that what it was compiled for no longer holds, it runs
 // as the walker from its first cell and marks its block for recompiling.

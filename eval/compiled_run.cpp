@@ -134,6 +134,24 @@ static inline __attribute__((always_inline)) void run_whole_inline(Value* out, S
 
 void run_whole(Value* out, Series* blk) { run_whole_inline(out, blk); }
 
+bool run_until_truth(Value* out, Series* blk, int32_t idx, bool stop_on) {
+  CBlock* cb = g_walker_only ? nullptr : hot_block(blk);
+  while (idx < blk->len) {
+    if (cb && cb->version != blk->version) cb = hot_block(blk);
+    if (cb) {
+      int32_t start = idx;
+      Node* e = cb->at[idx];
+      if (!e) e = cb->at[idx] = compile_expression(cb, idx);
+      idx = index_of(run_next_inline(e, out));
+      if (cb->deopts && !forget_expression(cb, start)) cb = nullptr;
+    } else {
+      do_next(out, blk, idx);
+    }
+    if (is_true(out) == stop_on) return true;
+  }
+  return false;
+}
+
 // ---- shared by the runners -----------------------------------------------------
 
 Value* resolve_slow(WordRef* r, Context* start) {
@@ -371,6 +389,9 @@ int32_t run_call(Node* nb, Value* out) {
   switch (n->mode) {
     case CALL_USER: call_user_function(out, f, slots, ns); break;
     case CALL_BRANCH: run_branch(out, f->row->kind, slots); break;
+    case CALL_CONTROL:
+      if (run_control(out, n, slots)) break;
+      [[fallthrough]];
     case CALL_NATIVE: call_native(out, f, slots, ns); break;
     default: call_function(out, f, slots, ns);
   }

@@ -10,31 +10,10 @@
 #include "core/symbols.h"
 #include "eval/eval.h"
 #include "eval/func.h"
+#include "eval/loops.h"
 #include "natives/native.h"
 
 namespace {
-
-// After a body evaluation: true when the loop must end.
-inline bool loop_should_stop() {
-  if (g_exit_signal == EXIT_BREAK) { g_exit_signal = EXIT_NONE; return true; }
-  return g_exit_signal == EXIT_RETURN;
-}
-
-// The compiled form runs if, either and unless the same way (eval/compiled_run.cpp).
-inline void run_block(Value* out, const Value* v) {
-  if (v->type == T_BLOCK || v->type == T_PAREN) do_series(out, v->ser, 0);
-  else *out = *v;
-}
-
-// Loop variables live in the word's context chain (or the current one for
-// an unbound word); a missing one is added there, never to the root.
-void assign_loop_var(const Value* word, const Value* v) {
-  if (!is_any_word(word->type)) return;
-  Context* start = word->word.bind ? word->word.bind : g_current;
-  Value* cell = lookup_in_chain(start, word->word.sym);
-  if (cell) store_word(cell, v);
-  else context_add(start, word->word.sym, v);
-}
 
 // A branch taken as a single value: words give their value uncalled.
 void eval_branch_value(Value* out, const Value* v) {
@@ -52,43 +31,30 @@ void eval_branch_value(Value* out, const Value* v) {
 }
 
 Value* n_if(Value* r, Value* a, int) {
-  if (is_true(&a[0])) run_block(r, &a[1]);
+  if (is_true(&a[0])) run_block_value(r, &a[1]);
   else set_none(r);
   return r;
 }
 
 Value* n_either(Value* r, Value* a, int) {
-  run_block(r, is_true(&a[0]) ? &a[1] : &a[2]);
+  run_block_value(r, is_true(&a[0]) ? &a[1] : &a[2]);
   return r;
 }
 
 Value* n_unless(Value* r, Value* a, int) {
   if (is_true(&a[0])) return ret_none(r);
-  run_block(r, &a[1]);
+  run_block_value(r, &a[1]);
   return r;
 }
 
 Value* n_all(Value* r, Value* a, int) {
-  if (a[0].type != T_BLOCK) return ret_value(r, &a[0]);
-  Value blk = a[0];
-  set_none(r);
-  int32_t i = blk.pos;
-  while (i < blk.ser->len) {
-    do_next(r, blk.ser, i);
-    if (!is_true(r)) return ret_none(r);
-  }
+  run_all(r, &a[0]);
   return r;
 }
 
 Value* n_any(Value* r, Value* a, int) {
-  if (a[0].type != T_BLOCK) return ret_value(r, &a[0]);
-  Value blk = a[0];
-  int32_t i = blk.pos;
-  while (i < blk.ser->len) {
-    do_next(r, blk.ser, i);
-    if (is_true(r)) return r;
-  }
-  return ret_none(r);
+  run_any(r, &a[0]);
+  return r;
 }
 
 Value* n_case(Value* r, Value* a, int) {
@@ -168,65 +134,19 @@ Value* n_switch(Value* r, Value* a, int) {
 }
 
 Value* n_loop(Value* r, Value* a, int) {
-  int64_t count = to_int64(&a[0]);
-  Value body = a[1];
-  set_none(r);
-  for (int64_t k = 0; k < count && !over_limit(k); k++) {
-    run_block(r, &body);
-    if (loop_should_stop()) break;
-  }
+  run_loop(r, to_int64(&a[0]), &a[1]);
   return r;
 }
 
 Value* n_repeat(Value* r, Value* a, int) {
-  Value word = a[0];
-  int64_t count = to_int64(&a[1]);
-  Value body = a[2];
-  set_none(r);
-  for (int64_t k = 1; k <= count && !over_limit(k - 1); k++) {
-    Value n;
-    set_integer(&n, k);
-    assign_loop_var(&word, &n);
-    run_block(r, &body);
-    if (loop_should_stop()) break;
-  }
+  WordRef var{};
+  run_repeat(r, &a[0], to_int64(&a[1]), &a[2], &var);
   return r;
 }
 
 Value* n_foreach(Value* r, Value* a, int) {
-  Value words[32];
-  int nwords = 0;
-  if (a[0].type == T_BLOCK) {
-    for (int32_t i = a[0].pos; i < a[0].ser->len && nwords < 32; i++)
-      if (is_any_word(a[0].ser->cells[i].type)) words[nwords++] = a[0].ser->cells[i];
-  } else {
-    words[nwords++] = a[0];
-  }
-  Value data = a[1];
-  Value body = a[2];
-  set_none(r);
-  if (nwords == 0) return r;
-  int64_t iterations = 0;
-  if (is_any_string(data.type)) {
-    for (int32_t i = data.pos; i < data.ser->len && !over_limit(iterations); i++, iterations++) {
-      Value c;
-      set_char(&c, data.ser->bytes[i]);
-      assign_loop_var(&words[0], &c);
-      run_block(r, &body);
-      if (loop_should_stop()) break;
-    }
-  } else if (data.type == T_BLOCK || data.type == T_PAREN) {
-    for (int32_t i = data.pos; i < data.ser->len && !over_limit(iterations); i += nwords, iterations++) {
-      for (int k = 0; k < nwords; k++) {
-        Value v;
-        if (i + k < data.ser->len) v = data.ser->cells[i + k];
-        else set_none(&v);
-        assign_loop_var(&words[k], &v);
-      }
-      run_block(r, &body);
-      if (loop_should_stop()) break;
-    }
-  }
+  WordRef var{};
+  run_foreach(r, &a[0], &a[1], &a[2], &var);
   return r;
 }
 
@@ -240,7 +160,7 @@ Value* n_remove_each(Value* r, Value* a, int) {
     Value e = data.ser->cells[i];
     assign_loop_var(&word, &e);
     Value res;
-    run_block(&res, &body);
+    run_block_value(&res, &body);
     if (is_true(&res)) series_remove(data.ser, i, 1);
     else i++;
   }
@@ -259,7 +179,7 @@ Value* forall_step(Value* r, const Value* word, int64_t step, const Value* body)
   };
   Value cur = start;
   while (ok(&cur) && !over_limit(iterations++)) {
-    run_block(r, body);
+    run_block_value(r, body);
     if (loop_should_stop()) break;
     cell = lookup_word(word);
     if (!cell || !ok(cell)) break;
@@ -287,27 +207,12 @@ Value* n_forskip(Value* r, Value* a, int) {
 }
 
 Value* n_while(Value* r, Value* a, int) {
-  Value cond = a[0], body = a[1];
-  set_none(r);
-  for (int64_t k = 0;; k++) {
-    Value c;
-    run_block(&c, &cond);
-    if (!is_true(&c)) break;
-    if (over_limit(k)) break;
-    run_block(r, &body);
-    if (loop_should_stop()) break;
-  }
+  run_while(r, &a[0], &a[1]);
   return r;
 }
 
 Value* n_until(Value* r, Value* a, int) {
-  Value body = a[0];
-  set_none(r);
-  for (int64_t k = 0; !over_limit(k); k++) {
-    run_block(r, &body);
-    if (loop_should_stop()) break;
-    if (is_true(r)) break;
-  }
+  run_until(r, &a[0]);
   return r;
 }
 
@@ -315,7 +220,7 @@ Value* n_forever(Value* r, Value* a, int) {
   Value body = a[0];
   set_none(r);
   for (int64_t k = 0; !over_limit(k); k++) {
-    run_block(r, &body);
+    run_block_value(r, &body);
     if (loop_should_stop()) break;
   }
   return r;
@@ -344,7 +249,7 @@ Value* n_for(Value* r, Value* a, int) {
     call_binary_native(&past, negative ? "lesser?" : "greater?", &cur, &end);
     if (is_true(&past)) break;
     assign_loop_var(&word, &cur);
-    run_block(r, &body);
+    run_block_value(r, &body);
     if (loop_should_stop()) break;
     Value next;
     call_binary_native(&next, "add", &cur, &bump);
@@ -391,20 +296,20 @@ const NativeRow rows[] = {
     {"if", "condition then-block /else else-block", n_if, NATIVE_IF},
     {"either", "condition true-block false-block", n_either, NATIVE_EITHER},
     {"unless", "condition block", n_unless, NATIVE_UNLESS},
-    {"all", "block", n_all},
-    {"any", "block", n_any},
+    {"all", "block", n_all, NATIVE_ALL},
+    {"any", "block", n_any, NATIVE_ANY},
     {"case", "block /all", n_case},
     {"switch", "value cases /default case /all", n_switch},
     {"else", "", n_else},
-    {"loop", "count block", n_loop},
-    {"repeat", "'word count body", n_repeat},
-    {"foreach", "'word data body", n_foreach},
+    {"loop", "count block", n_loop, NATIVE_LOOP},
+    {"repeat", "'word count body", n_repeat, NATIVE_REPEAT},
+    {"foreach", "'word data body", n_foreach, NATIVE_FOREACH},
     {"forall", "'word body", n_forall},
     {"forskip", "'word skip body", n_forskip},
     {"for", "'word start end bump body", n_for},
     {"forever", "body", n_forever},
-    {"while", "cond-block body-block", n_while},
-    {"until", "block", n_until},
+    {"while", "cond-block body-block", n_while, NATIVE_WHILE},
+    {"until", "block", n_until, NATIVE_UNTIL},
     {"remove-each", "'word data body", n_remove_each},
     {"break", "/return value", n_break},
     {"return", "value", n_return},

@@ -28,15 +28,17 @@ void filter_gc_warning(char* msg, GC_word arg) {
 // loaded beside it (the C and C++ runtimes, the window toolkit, X, TLS,
 // name-service modules) keep nothing of ours outside the malloc heap, which
 // the collector never scans, yet their writable data was half of what every
-// collection marked. The collector's own data stays, and once a script
-// loads a library of its choosing every library is scanned again, since
-// foreign code may keep a pointer it was handed in a global.
+// collection marked. The collector's own data stays, and so does that of
+// our own modules (the display window system), as when they were part of
+// the program. Once a script loads a library of its choosing every library
+// is scanned again, since foreign code may keep a pointer it was handed in
+// a global.
 std::atomic<bool> g_scan_every_library{false};
 
 int GC_CALLBACK is_root_segment(const char* library, void*, size_t) {
   if (g_scan_every_library.load(std::memory_order_relaxed)) return 1;
   if (!library || !*library) return 1;
-  return std::strstr(library, "libgc") != nullptr;
+  return std::strstr(library, "libgc") != nullptr || std::strstr(library, "/kelvo-") != nullptr;
 }
 }  // namespace
 

@@ -1,15 +1,8 @@
-// The registered display backend, and the paint context helpers every
-// backend shares (origin, clip nesting and cutting shapes to the clip).
+// The paint context helpers every backend shares (origin, clip nesting and
+// cutting shapes to the clip).
 #include "platform/window_system.h"
 #include <algorithm>
 #include <vector>
-
-namespace {
-const WindowSystem* g_display_backend = nullptr;
-}
-
-void register_display_backend(const WindowSystem* ws) { g_display_backend = ws; }
-const WindowSystem* display_backend() { return g_display_backend; }
 
 void paint_fill(PaintContext* pc, int x, int y, int w, int h, Rgb c) {
   int x1 = std::max(x + pc->ox, pc->cx1), y1 = std::max(y + pc->oy, pc->cy1);

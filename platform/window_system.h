@@ -170,9 +170,9 @@ struct WindowSystem {
   bool (*file_dialog)(const FileDialogRequest& req, std::vector<std::string>* chosen);
 };
 
-// The display backend linked into the program, registered at start-up;
-// null in a program built without one.
-void register_display_backend(const WindowSystem* ws);
+// The display backend, from the module it is built into (opened at the
+// first call); null when the program was built without one or the module
+// cannot be opened.
 const WindowSystem* display_backend();
 
 // Paint context helpers in the caller's coordinates: they translate by the

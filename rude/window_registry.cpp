@@ -22,6 +22,8 @@ const WindowSystem& ws() {
       if (display->open()) chosen = display;
       else if (want && !std::strcmp(want, display->name))
         std::fprintf(stderr, "** no display for the %s window system; windows are headless\n", want);
+    } else if (want && !headless) {
+      std::fprintf(stderr, "** no %s window system in this program; windows are headless\n", want);
     }
     chosen->set_handlers(&kRudeHandlers);
     return chosen;

@@ -148,6 +148,10 @@ SHELL_CASES = [
     ("installed under a prefix", 'cmake --install "$BUILD" --prefix "$PWD/inst" >/dev/null && '
      'inst/bin/kelvo-view -q --do "print 42" && man -l inst/share/man/man1/kelvo-view.1 | grep -c "quit/return"',
      0, "42\n1\n", []),
+    # The installed program finds its display module (here without a
+    # display, so it says so; without the module it would say there is none).
+    ("installed display module", 'QX_WINDOW_SYSTEM=fltk DISPLAY= inst/bin/kelvo-view -q --do "layout [text {x}] print 1"',
+     0, "1\n", ["no display for the fltk window system"]),
 ]
 
 

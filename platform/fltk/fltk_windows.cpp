@@ -889,6 +889,9 @@ const WindowSystem kFltkWindows = {
     f_message_box, f_file_dialog,
 };
 
-[[maybe_unused]] const bool kRegistered = (register_display_backend(&kFltkWindows), true);
-
 }  // namespace
+
+// The module's one export (platform/display_module.cpp opens it).
+extern "C" __attribute__((visibility("default"))) const WindowSystem* kelvo_display_windows() {
+  return &kFltkWindows;
+}

@@ -10,15 +10,21 @@
 RudeState g_rude;
 extern const WindowHandlers kRudeHandlers;
 
-// The display backend when one is linked in and a display can be opened,
-// else the headless one. QX_WINDOW_SYSTEM set to "headless" or to the
-// display backend's name forces the choice.
+// The display backend when its module is there and a display can be
+// opened, else the headless one. QX_WINDOW_SYSTEM set to "headless" or to
+// the display backend's name forces the choice.
 const WindowSystem& ws() {
   static const WindowSystem* sys = [] {
     const char* want = std::getenv("QX_WINDOW_SYSTEM");
     bool headless = want && !std::strcmp(want, "headless");
+    // With no display named and none asked for, none could open: the
+    // display module is then not even loaded, which keeps start-up (it
+    // reads the screen size) short for scripts run without one.
+    const char* named = std::getenv("DISPLAY");
+    bool no_display = !want && (!named || !*named);
+    const WindowSystem* display = headless || no_display ? nullptr : display_backend();
     const WindowSystem* chosen = &kHeadlessWindows;
-    if (const WindowSystem* display = display_backend(); display && !headless) {
+    if (display) {
       if (display->open()) chosen = display;
       else if (want && !std::strcmp(want, display->name))
         std::fprintf(stderr, "** no display for the %s window system; windows are headless\n", want);

@@ -289,7 +289,7 @@ void call_user_function(Value* out, Func* f, Value* slots, int count) {
   try {
     if (f->body.type == T_BLOCK || f->body.type == T_PAREN) {
       // The stack was checked above, so the body runs without do_series.
-      if (f != g_library_for || !run_library_body(out, f)) run_whole(out, f->body.ser);
+      if (!is_library_body(f) || !run_library_body(out, f)) run_whole(out, f->body.ser);
     }
   } catch (KelvoError& e) {
     note_error_frame(e.site, f->name, caller.block, caller.index);

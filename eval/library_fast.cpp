@@ -23,6 +23,8 @@
 Func* g_library_append = nullptr;
 Func* g_library_join = nullptr;
 Func* g_library_for = nullptr;
+Func* g_library_rejoin = nullptr;
+Func* g_library_repend = nullptr;
 
 namespace {
 
@@ -73,6 +75,8 @@ struct Library {
 Library g_append;
 Library g_join;
 Library g_for;
+Library g_rejoin;
+Library g_repend;
 Func* g_insert;
 Func* g_tail;
 Func* g_form;
@@ -133,7 +137,7 @@ bool collect(Library& lib, Series* s, int depth) {
       if (v->ser->len != 0 || lib.ntexts == kMaxBlocks || !add_series(lib, v->ser)) return false;
       lib.texts[lib.ntexts++] = v->ser;
     } else if (is_any_path(v->type) && v->ser) {
-      if (lib.f->transparent || !add_series(lib, v->ser)) return false;
+      if (!add_series(lib, v->ser)) return false;
       const Value* head = v->ser->len > 0 ? &v->ser->cells[0] : nullptr;
       if (head && head->type == T_WORD && !add_dep(lib, head)) return false;
     }
@@ -467,6 +471,60 @@ Func* note_for() {
   return f;
 }
 
+// ---- rejoin and repend -------------------------------------------------
+
+// The function a word of the library's body names (checked by intact).
+Func* dep_function(const Library& lib, const char* name) {
+  const int32_t sym = intern_symbol(name);
+  for (int k = 0; k < lib.ndeps; k++)
+    if (lib.deps[k].sym == sym) return lib.deps[k].cell->fn;
+  return nullptr;
+}
+
+// rejoin's body: `either block? :block [join reduce head block] [copy ""]`.
+// The functions of an expression are found before its arguments are
+// evaluated, so the join called is the one named before reduce ran.
+bool fast_rejoin(Value* out) {
+  Context* c = g_library_rejoin->ctx;
+  if (c->count != 1 || !intact(g_rejoin)) return false;
+  if (c->vals[0].type != T_BLOCK) {
+    *out = make_string("");
+    return true;
+  }
+  Func* join = dep_function(g_rejoin, "join");
+  Value head = c->vals[0];
+  head.pos = 0;
+  Value reduced;
+  with_memory_errors([&] { reduce_value(&reduced, &head); });
+  call_function(out, join, &reduced, 1);
+  return true;
+}
+
+// repend's body without /only: `append series reduce :value`, the series
+// taken before reduce runs.
+bool fast_repend(Value* out) {
+  Context* c = g_library_repend->ctx;
+  if (c->count != 3 || is_true(&c->vals[2]) || !intact(g_repend)) return false;
+  Func* append = dep_function(g_repend, "append");
+  const int n = append->nslots;
+  if (n < 2) return false;
+  Value* slots = (Value*)alloca(sizeof(Value) * n);
+  for (int i = 0; i < n; i++) set_none(&slots[i]);
+  slots[0] = c->vals[0];
+  const Value value = c->vals[1];
+  with_memory_errors([&] { reduce_value(&slots[1], &value); });
+  call_function(out, append, slots, n);
+  return true;
+}
+
+// f's body is the code text spells, word for word.
+bool body_is(const Func* f, const char* text) {
+  Value expected = load_text(text);
+  Value body = f->body;
+  body.pos = 0;
+  return values_equal(&body, &expected, true);
+}
+
 // Remembers the library function named name when its body reads nothing
 // but functions and names each of the natives it will be run with.
 Func* note(Library& lib, const char* name, int nslots, std::initializer_list<std::pair<const char*, Func*>> natives) {
@@ -502,12 +560,33 @@ void note_library_functions() {
   if (g_insert_dup < 2 || g_insert_dup + 1 >= g_insert->nslots) return;
   g_library_append = note(g_append, "append", 5, {{"insert", g_insert}, {"tail", g_tail}});
   g_library_join = note(g_join, "join", 1, {{"insert", g_insert}, {"tail", g_tail}, {"form", g_form}});
+  Func* either = root_function("either", T_NATIVE);
+  Func* reduce = root_function("reduce", T_NATIVE);
+  Func* rejoin = note(g_rejoin, "rejoin", 1,
+                      {{"either", either}, {"block?", root_function("block?", T_NATIVE)}, {"reduce", reduce},
+                       {"head", root_function("head", T_NATIVE)}, {"copy", root_function("copy", T_NATIVE)}});
+  if (rejoin && rejoin->transparent && rejoin->nrefs == 0 && rejoin->nlocals == 0 &&
+      body_is(rejoin, "either block? :block [join reduce head block] [copy \"\"]"))
+    g_library_rejoin = rejoin;
+  Func* repend = note(g_repend, "repend", 3, {{"either", either}, {"reduce", reduce}});
+  if (repend && repend->transparent && repend->nargs == 2 && repend->nlocals == 0 &&
+      body_is(repend, "either only [append/only series reduce :value] [append series reduce :value]"))
+    g_library_repend = repend;
 }
 
+// A call made while a break or return is on its way (from an argument)
+// runs nothing of its body, and consumes a return: the body's way.
 bool run_library_fast(Value* out, Func* f, Value* slots, int count) {
+  if (g_exit_signal != EXIT_NONE) return false;
   if (f == g_library_append) return fast_append(out, f, slots, count);
   if (f == g_library_join) return fast_join(out, f, slots, count);
   return false;
 }
 
-bool run_library_body(Value* out, Func* f) { return f == g_library_for && fast_for(out); }
+bool run_library_body(Value* out, Func* f) {
+  if (g_exit_signal != EXIT_NONE) return false;
+  if (f == g_library_for) return fast_for(out);
+  if (f == g_library_rejoin) return fast_rejoin(out);
+  if (f == g_library_repend) return fast_repend(out);
+  return false;
+}

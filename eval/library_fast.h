@@ -1,15 +1,18 @@
-// Native fast paths for the hottest library functions (append, join, for):
-// while the library's definition is still what the boot scripts made, the
-// plain case is done by the natives it would call, without running its body.
+// Native fast paths for the hottest library functions (append, join, for,
+// rejoin, repend): while the library's definition is still what the boot
+// scripts made, the plain case is done by the natives it would call,
+// without running its body.
 #pragma once
 #include "core/function.h"
 #include "core/value.h"
 
-// The boot definitions of append and join, or null until the library has
+// The boot definitions of these functions, or null until the library has
 // loaded (or when they are not what this file knows how to run).
 extern Func* g_library_append;
 extern Func* g_library_join;
 extern Func* g_library_for;
+extern Func* g_library_rejoin;
+extern Func* g_library_repend;
 
 // Called once the library functions are defined: remembers them and what
 // their bodies depend on (nothing under KELVO_WALKER_ONLY).
@@ -21,5 +24,9 @@ void note_library_functions();
 bool run_library_fast(Value* out, Func* f, Value* slots, int count);
 
 // The same for a remembered function whose fast path works in its frame
-// (for): called with the frame set up in place of running the body.
+// (for, rejoin, repend): called with the frame set up in place of running
+// the body.
+inline bool is_library_body(const Func* f) {
+  return f == g_library_for || f == g_library_rejoin || f == g_library_repend;
+}
 bool run_library_body(Value* out, Func* f);

@@ -91,6 +91,26 @@ repeat i 3 [
 ]
 print ["join's literal changed:" mold r]
 
+; rejoin and repend, plain and with /only, called from code whose words
+; are named like theirs; and the words their bodies read redefined, also
+; by the values they reduce.
+block: "caller's"  value: "caller's"
+print ["rejoin:" mold rejoin ["a" 1 + 1 [b c] none] mold rejoin [] mold rejoin "text" mold rejoin next ["x" "y"]]
+r: copy [1]
+print ["repend:" mold repend r [2 + 3 "x"] mold repend/only r [4 * 2] mold repend copy "s" [1 + 1 'w] mold repend r 7]
+saved-join: :join
+print ["join redefined while rejoin reduces:" mold rejoin ["a" (join: func [v] ["joined"] "b") "c"] mold rejoin ["d"]]
+join: :saved-join
+saved-reduce: :reduce
+r: copy []
+repeat i 3 [
+    append r rejoin ["k" i]
+    repend r ['v i]
+    if i = 1 [reduce: func [v /only w] [saved-reduce [v]]]
+    if i = 2 [reduce: :saved-reduce]
+]
+print ["reduce redefined:" mold r]
+
 ; Every way a word append's body reads can be given another value, and be
 ; given its own back, is followed from the next call on.
 fake-tail: func [s] [head s]

@@ -28,6 +28,22 @@ Series* new_series(int kind, int32_t capacity) {
   return s;
 }
 
+void set_series_lines(Series* s, uintptr_t lines) {
+  if (s->has_aside) s->aside->lines = lines;
+  else s->lines = lines;
+}
+
+void set_series_compiled(Series* s, void* compiled) {
+  if (!s->has_aside) {
+    if (!compiled) return;
+    SeriesAside* aside = (SeriesAside*)gc_alloc(sizeof(SeriesAside));
+    aside->lines = s->lines;
+    s->aside = aside;
+    s->has_aside = 1;
+  }
+  s->aside->compiled = compiled;
+}
+
 static void terminate(Series* s) {
   if (s->kind == K_TEXT) s->bytes[s->len] = 0;
 }
@@ -147,7 +163,7 @@ Series* copy_series(const Series* s, int32_t from, int32_t count) {
   Series* c = new_series(s->kind, count);
   std::memcpy(c->data, s->bytes + from * elem_size(s), (size_t)count * elem_size(s));
   c->len = count;
-  if (s->kind == K_CELLS) c->lines = lines_for_copy(s, from);
+  if (s->kind == K_CELLS) set_series_lines(c, lines_for_copy(s, from));
   terminate(c);
   return c;
 }

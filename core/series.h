@@ -17,28 +17,43 @@ enum SeriesKind : int32_t { K_BYTES = 3, K_TEXT = 5, K_CELLS = 10 };
 constexpr int32_t kMaxSeriesLength = (1 << 30) - 1;
 constexpr int64_t kMaxSeriesBytes = (int64_t)1 << 31;
 
+// The compiled form of a block that has run, with the block's source
+// lines beside it: kept out of line, since few series are code that runs.
+struct SeriesAside {
+  uintptr_t lines;
+  void* compiled;  // the evaluator's compiled form of the block (eval/compiled.h), or null
+};
+
 struct Series {
-  int32_t kind;
+  uint8_t kind;     // SeriesKind
+  uint8_t loaded;   // set on the outermost block made by load; mold adds a newline
+  // Set on blocks that cached code depends on: their changes also move the
+  // code epoch.
+  uint8_t watched;
+  uint8_t has_aside;  // which member of the union below is in use
   int32_t len;
   int32_t cap;
-  int32_t loaded;  // set on the outermost block made by load; mold adds a newline
-  // Where a loaded block's values came from (core/source_lines.h); 0 for
-  // everything else.
-  uintptr_t lines;
   // Bumped by every change to the cells of a cell buffer (and to the
   // bindings of its words), so what the evaluator compiled from a block
   // is trusted only while the block is as it was.
   uint32_t version;
-  // Set on blocks that cached code depends on: their changes also move the
-  // code epoch.
-  uint8_t watched;
   union {
     uint8_t* bytes;
     Value* cells;
     void* data;
   };
-  void* compiled;  // the evaluator's compiled form of the block (eval/compiled.h), or null
+  union {
+    // Where a loaded block's values came from (core/source_lines.h); 0 for
+    // everything else.
+    uintptr_t lines;
+    SeriesAside* aside;
+  };
 };
+
+inline uintptr_t series_lines(const Series* s) { return s->has_aside ? s->aside->lines : s->lines; }
+inline void* series_compiled(const Series* s) { return s->has_aside ? s->aside->compiled : nullptr; }
+void set_series_lines(Series* s, uintptr_t lines);
+void set_series_compiled(Series* s, void* compiled);
 
 // Every change to the cells of a series, other than by the functions
 // below, calls this.

@@ -81,16 +81,16 @@ void LineRecorder::note(int32_t index, int32_t line) {
 void LineRecorder::attach(Series* blk, int32_t file_id) const {
   if (pairs_.empty()) return;
   int32_t count = (int32_t)pairs_.size() / 2;
-  if (count == 1 && file_id < (1 << kFileBits)) blk->lines = pack(file_id, pairs_[1]);
-  else blk->lines = make_table(file_id, pairs_.data(), count);
+  if (count == 1 && file_id < (1 << kFileBits)) set_series_lines(blk, pack(file_id, pairs_[1]));
+  else set_series_lines(blk, make_table(file_id, pairs_.data(), count));
 }
 
-bool has_lines(const Series* s) { return s && s->lines != 0; }
+bool has_lines(const Series* s) { return s && series_lines(s) != 0; }
 
 SourcePlace source_place(const Series* s, int32_t index) {
   SourcePlace place;
   if (!has_lines(s)) return place;
-  uintptr_t lines = s->lines;
+  uintptr_t lines = series_lines(s);
   if (packed(lines)) {
     place.file = file_name((int32_t)((lines >> 1) & ((1u << kFileBits) - 1)));
     place.line = (int32_t)(lines >> (kFileBits + 1));
@@ -103,8 +103,9 @@ SourcePlace source_place(const Series* s, int32_t index) {
 }
 
 uintptr_t lines_for_copy(const Series* s, int32_t from) {
-  if (!has_lines(s) || packed(s->lines) || from <= 0) return s ? s->lines : 0;
-  const LineTable* t = (const LineTable*)s->lines;
+  const uintptr_t lines = s ? series_lines(s) : 0;
+  if (!lines || packed(lines) || from <= 0) return lines;
+  const LineTable* t = (const LineTable*)lines;
   int32_t first = table_entry(t, from);
   std::vector<int32_t> pairs;
   for (int32_t k = first; k < t->count; k++) {

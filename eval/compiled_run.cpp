@@ -46,28 +46,28 @@ void walk(Value* out, Series* blk, int32_t idx) {
 // The block's compiled expressions when the block has run before and is
 // worth compiling; null to walk it.
 CBlock* hot_block(Series* blk) {
-  uintptr_t state = (uintptr_t)blk->compiled;
+  uintptr_t state = (uintptr_t)series_compiled(blk);
   if (state >= kFirstPointer) {
-    CBlock* cb = (CBlock*)blk->compiled;
+    CBlock* cb = (CBlock*)series_compiled(blk);
     if (cb->version == blk->version) return cb;
     // Nodes still running elsewhere keep the old CBlock, whose version no
     // longer matches, so they hand over to the walker.
     if (cb->rebuilds >= kMaxRebuilds) {
-      blk->compiled = (void*)kNever;
+      set_series_compiled(blk, (void*)kNever);
       return nullptr;
     }
     CBlock* fresh = new_cblock(blk);
     fresh->rebuilds = cb->rebuilds + 1;
-    blk->compiled = fresh;
+    set_series_compiled(blk, fresh);
     return fresh;
   }
   if (state == 0 && !g_compile_eager) {
-    blk->compiled = (void*)kRanOnce;
+    set_series_compiled(blk, (void*)kRanOnce);
     return nullptr;
   }
   if (state == kNever) return nullptr;
   CBlock* cb = new_cblock(blk);
-  blk->compiled = cb;
+  set_series_compiled(blk, cb);
   return cb;
 }
 
@@ -82,13 +82,13 @@ static bool forget_expression(CBlock* cb, int32_t start) {
   cb->deopts = 0;
   cb->at[start] = nullptr;
   if (++cb->rebuilds < kMaxRebuilds) return true;
-  cb->ser->compiled = (void*)kNever;
+  set_series_compiled(cb->ser, (void*)kNever);
   return false;
 }
 
 void run_series(Value* out, Series* blk, int32_t idx) {
   // A block that runs again finds its current expressions here at once.
-  CBlock* cb = (CBlock*)blk->compiled;
+  CBlock* cb = (CBlock*)series_compiled(blk);
   if ((uintptr_t)cb < kFirstPointer || cb->version != blk->version) cb = g_walker_only ? nullptr : hot_block(blk);
   if (!cb) {
     walk(out, blk, idx);
@@ -117,7 +117,7 @@ void run_series(Value* out, Series* blk, int32_t idx) {
 // function bodies and branches mostly are, runs that expression without
 // the loop of run_series.
 static inline __attribute__((always_inline)) void run_whole_inline(Value* out, Series* blk) {
-  CBlock* cb = (CBlock*)blk->compiled;
+  CBlock* cb = (CBlock*)series_compiled(blk);
   Node* e;
   if ((uintptr_t)cb < kFirstPointer || cb->version != blk->version || !(e = cb->at[0]) || e->end != blk->len ||
       g_exit_signal != EXIT_NONE) {

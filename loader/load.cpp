@@ -66,7 +66,7 @@ Value load_text(std::string_view text, Value* header, const char* source_file) {
   if (b->len >= 2 && b->cells[0].type == T_WORD && b->cells[1].type == T_BLOCK &&
       same_word(b->cells[0].word.sym, intern_symbol("kelvo"))) {
     if (header) *header = b->cells[1];
-    b->lines = lines_for_copy(b, 2);
+    set_series_lines(b, lines_for_copy(b, 2));
     series_remove(b, 0, 2);
   }
   return blk;

@@ -62,8 +62,16 @@ class RecordIndex {
  public:
   // member: the membership test (case-folded unless cased); otherwise
   // non-strict equality, as unique uses.
-  RecordIndex(bool member, bool cased, int32_t size) : member_(member), cased_(cased), size_(size) {
-    heads_.assign(64, -1);
+  // expected: how many records will be added, room for which is made at
+  // once rather than by growing step by step.
+  RecordIndex(bool member, bool cased, int32_t size, int32_t expected)
+      : member_(member), cased_(cased), size_(size) {
+    size_t heads = 64;
+    while (heads < (size_t)expected * 2) heads *= 2;
+    heads_.assign(heads, -1);
+    recs_.reserve(expected);
+    hashes_.reserve(expected);
+    next_.reserve(expected);
   }
 
   void add(const Value* rec) {
@@ -189,7 +197,7 @@ Value* set_native(Value* r, Value* a, int count, SetOp op) {
   Value out = make_block(16);
   switch (op) {
     case UNION: {
-      RecordIndex seen(true, cased, size);
+      RecordIndex seen(true, cased, size, r1.count() + r2.count());
       for (const Records* rs : {&r1, &r2})
         for (int32_t k = 0; k < rs->count(); k++)
           if (!seen.matches_element(rs->rec(k))) {
@@ -199,14 +207,15 @@ Value* set_native(Value* r, Value* a, int count, SetOp op) {
       break;
     }
     case INTERSECT: case EXCLUDE: {
-      RecordIndex other(true, cased, size);
+      RecordIndex other(true, cased, size, r2.count());
       for (int32_t k = 0; k < r2.count(); k++) other.add(r2.rec(k));
       for (int32_t k = 0; k < r1.count(); k++)
         if (other.matched_by_value(r1.rec(k)) == (op == INTERSECT)) emit(&out, r1, k);
       break;
     }
     case DIFFERENCE: {
-      RecordIndex in1(true, cased, size), in2(true, cased, size), seen(true, cased, size);
+      RecordIndex in1(true, cased, size, r1.count()), in2(true, cased, size, r2.count()),
+          seen(true, cased, size, r1.count() + r2.count());
       for (int32_t k = 0; k < r1.count(); k++) in1.add(r1.rec(k));
       for (int32_t k = 0; k < r2.count(); k++) in2.add(r2.rec(k));
       auto take = [&](const Records& rs, const RecordIndex& other) {
@@ -236,7 +245,7 @@ Value* n_unique(Value* r, Value* a, int count) {
   int32_t size = fitted_record_size(args.record_size(2), x->ser->len - from);
   Records rs = records_of(x, from, size);
   Value out = make_block(16);
-  RecordIndex seen(false, true, size);
+  RecordIndex seen(false, true, size, rs.count());
   for (int32_t k = 0; k < rs.count(); k++)
     if (!seen.matches_element(rs.rec(k))) {
       seen.add(rs.rec(k));

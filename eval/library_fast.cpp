@@ -399,10 +399,12 @@ bool fast_for(Value* out) {
       for_while_from(out, k, r);
       return true;
     }
+    v = c->vals;
     if (v[F_N].i >= kForLimit || for_passed(v)) break;
     if (over_limit(k)) break;
     const Value start = v[F_START];
-    set_word_value(&v[F_WORD], &start);
+    Value word = v[F_WORD];
+    set_word_value(&word, &start);
     if (!intact_in_call(g_for) || !for_frame_plain(c, stamp)) {
       if (for_finish_step(&r, kAfterSet, &start)) break;
       for_while_from(out, k + 1, r);

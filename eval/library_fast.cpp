@@ -1,9 +1,10 @@
 // Native fast paths for the hottest library functions. append makes about
 // a dozen calls of its own for every value it adds, join a loop of them,
-// and for several calls and a dozen words per step; while a body and the
-// words it reads are as the library left them, the plain case does what
-// the body would do with the natives the body ends in, in the body's
-// order, so the result is the body's by construction.
+// for several calls and a dozen words per step, rejoin and repend a few
+// around the reduce they stand for; while a body and the words it reads
+// are as the library left them, the plain case does what the body would
+// do with the natives the body ends in, in the body's order, so the result
+// is the body's by construction.
 #include "eval/library_fast.h"
 #include <alloca.h>
 #include <cstring>
@@ -156,17 +157,15 @@ void call_args(Value* out, Func* native, const Value* given, int ngiven) {
   call_native(out, native, args, n);
 }
 
-// insert tail series value, as /dup 1 when dup_one.
-void insert_at_tail(const Value* series, const Value* value, bool dup_one) {
+// append's `insert/dup tail series :value 1`.
+void insert_once_at_tail(const Value* series, const Value* value) {
   int n = g_insert->nslots;
   Value* args = (Value*)alloca(sizeof(Value) * n);
   call_args(&args[0], g_tail, series, 1);
   args[1] = *value;
   for (int i = 2; i < n; i++) set_none(&args[i]);
-  if (dup_one) {
-    set_logic(&args[g_insert_dup], true);
-    set_integer(&args[g_insert_dup + 1], 1);
-  }
+  set_logic(&args[g_insert_dup], true);
+  set_integer(&args[g_insert_dup + 1], 1);
   Value ignored;
   call_native(&ignored, g_insert, args, n);
 }
@@ -237,7 +236,7 @@ bool fast_append(Value* out, Func* f, Value* slots, int count) {
   if (series->type != T_STRING && series->type != T_BLOCK) return false;
   if (value->type == T_UNSET || (series->type == T_STRING && value->type == T_BLOCK)) return false;
   if (!intact(g_append)) return false;
-  insert_at_tail(series, value, true);
+  insert_once_at_tail(series, value);
   *out = *series;
   return true;
 }

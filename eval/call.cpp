@@ -11,14 +11,12 @@
 #include "core/stack_depth.h"
 #include "core/symbols.h"
 #include "core/trace.h"
-#include "eval/compiled.h"
 #include "eval/eval.h"
 #include "eval/library_fast.h"
 #include "eval/func.h"
+#include "eval/user_call.h"
 
 Func* g_current_native = nullptr;
-
-static const int kMaxPassedSlots = 500;
 
 namespace {
 
@@ -210,34 +208,6 @@ void call_missing_argument(Value* out, Func* f, Value* slots, int count, int mis
   }
 }
 
-namespace {
-// Most function contexts hold a few cells: copied one by one they cost less
-// than a call to memcpy.
-inline void copy_cells(Value* to, const Value* from, int32_t n) {
-  switch (n) {
-    case 4: to[3] = from[3]; [[fallthrough]];
-    case 3: to[2] = from[2]; [[fallthrough]];
-    case 2: to[1] = from[1]; [[fallthrough]];
-    case 1: to[0] = from[0]; [[fallthrough]];
-    case 0: return;
-    default: std::memcpy(to, from, sizeof(Value) * n);
-  }
-}
-
-// Puts a function context back as the caller had it, also when an error or
-// throw leaves the body early, so a caught error in a recursive call does
-// not leave the caller's arguments overwritten.
-struct FrameRestore {
-  Context* ctx;
-  Value* saved;
-  int32_t count;
-  ~FrameRestore() {
-    if (ctx->count > count) context_truncate(ctx, count);
-    copy_cells(ctx->vals, saved, count);
-  }
-};
-}
-
 void call_native(Value* out, Func* f, Value* slots, int count) {
   if (!f->row) raise_error("native-not-implemented", f->name >= 0 ? symbol_text(f->name) : "?");
   Func* saved = g_current_native;
@@ -261,45 +231,11 @@ void call_function(Value* out, Func* f, Value* slots, int count) {
   call_user_function(out, f, slots, count);
 }
 
-void call_user_function(Value* out, Func* f, Value* slots, int count) {
-  if (count > kMaxPassedSlots) count = kMaxPassedSlots;
-  if ((f == g_library_append || f == g_library_join) && run_library_fast(out, f, slots, count)) return;
-  check_stack_depth();
+void call_user_large(Value* out, Func* f, Value* slots, int count) {
   Context* ctx = f->ctx;
   if (!ctx) ctx = f->ctx = new_context(g_current);
-  int32_t saved_count = ctx->count;
-  Value small[6];
-  Value* saved = saved_count <= 6 ? small : (Value*)alloca(sizeof(Value) * saved_count);
-  Value* vals = ctx->vals;
-  copy_cells(saved, vals, saved_count);
-  ContextGuard guard;
-  FrameRestore restore{ctx, saved, saved_count};
-  // Slots map onto the context entries in spec order: arguments, then each
-  // refinement and its arguments.
-  int assign = count < f->nslots ? count : f->nslots;
-  if (assign > saved_count) assign = saved_count;
-  copy_cells(vals, slots, assign);
-  if (!f->transparent) g_current = ctx;
-  // Where the call was made from: an error leaving the body names this
-  // function and, when the body was not loaded from a file, this place;
-  // after a normal return, an error in the caller's expression is placed
-  // there rather than at the last value the body evaluated.
-  EvalPosition caller = g_eval_pos;
-  set_unset(out);
-  try {
-    if (f->body.type == T_BLOCK || f->body.type == T_PAREN) {
-      // The stack was checked above, so the body runs without do_series.
-      if (!is_library_body(f) || !run_library_body(out, f)) run_whole(out, f->body.ser);
-    }
-  } catch (KelvoError& e) {
-    note_error_frame(e.site, f->name, caller.block, caller.index);
-    throw;
-  }
-  g_eval_pos = caller;
-  if (g_exit_signal == EXIT_RETURN && !f->pass_return) {
-    g_exit_signal = EXIT_NONE;
-    *out = g_return_slot;
-  }
+  Value* saved = (Value*)alloca(sizeof(Value) * (ctx->count ? ctx->count : 1));
+  run_user_frame(out, f, ctx, slots, count, saved);
 }
 
 void call_value(Value* out, const Value* fnv, const Value* args, int nargs) {

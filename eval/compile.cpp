@@ -30,9 +30,6 @@ namespace {
 // goes; the compiler itself recurses on the expression's structure.
 const int kMaxDepth = 64;
 const int kMaxPending = 32;
-// Natives with more slots than a call passes go through call_function,
-// which cuts the count.
-const int kMaxNativeSlots = 500;
 
 struct Compiler {
   CBlock* cb;
@@ -105,9 +102,11 @@ void set_next_sym(Compiler& c, Node* n) {
   }
 }
 
+// Natives with more slots than a call passes go through call_function,
+// which cuts the count.
 CallMode call_mode(const Func* f) {
   if (!f->native) return CALL_USER;
-  if (f->routine || !f->row || f->nslots > kMaxNativeSlots) return CALL_GENERAL;
+  if (f->routine || !f->row || f->nslots > kMaxPassedSlots) return CALL_GENERAL;
   NativeKind k = f->row->kind;
   if (k == NATIVE_IF || k == NATIVE_EITHER || k == NATIVE_UNLESS) return CALL_BRANCH;
   return CALL_NATIVE;

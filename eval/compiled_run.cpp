@@ -14,6 +14,7 @@
 #include "eval/compiled_nodes.h"
 #include "eval/eval.h"
 #include "eval/path.h"
+#include "eval/user_call.h"
 
 bool g_walker_only = false;
 static bool g_compile_eager = false;

@@ -85,10 +85,9 @@ void finish_refinements(Value* out, Func* f, Value* slots, bool* given, Series* 
 int find_refinement(const Func* f, int32_t sym);
 // Calls a native (not a routine) with ready argument slots.
 void call_native(Value* out, Func* f, Value* slots, int count);
-// Calls f with ready argument slots.
+// Calls f with ready argument slots, passing at most kMaxPassedSlots.
+const int kMaxPassedSlots = 500;
 void call_function(Value* out, Func* f, Value* slots, int count);
-// call_function for a user function (neither native nor routine).
-void call_user_function(Value* out, Func* f, Value* slots, int count);
 // call_function for a call whose block ended before its argument number
 // missing: an error it fails with becomes "f is missing its x argument"
 // (error no-arg, with the function's and the argument's names).

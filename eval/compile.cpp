@@ -19,6 +19,7 @@ int32_t run_get(Node* n, Value* out);
 int32_t run_set(Node* n, Value* out);
 int32_t run_call(Node* n, Value* out);
 int32_t run_infix(Node* n, Value* out);
+int32_t run_read_operator(Node* n, Value* out);
 int32_t run_paren(Node* n, Value* out);
 int32_t run_path(Node* n, Value* out);
 int32_t run_set_path(Node* n, Value* out);
@@ -93,6 +94,11 @@ bool is_plain_operator(const Func* op) {
 
 Node* compile_next(Compiler& c, int32_t idx);
 Node* compile_value(Compiler& c, int32_t idx);
+
+// A literal, or a word read for its value (not a get-word).
+bool is_plain_read(const Node* n) {
+  return n->run == run_const || (n->run == run_get && !static_cast<const GetNode*>(n)->get_word);
+}
 
 void set_next_sym(Compiler& c, Node* n) {
   n->next_sym = -1;
@@ -407,6 +413,7 @@ InfixNode* new_infix(Compiler& c, Node* first, std::vector<InfixStep>& steps) {
   n->end = steps.back().rhs->end;
   n->tail = last;
   n->pure = pure;
+  if (n->nsteps == 1 && is_plain_read(first) && is_plain_read(n->steps[0].rhs)) n->run = run_read_operator;
   return n;
 }
 

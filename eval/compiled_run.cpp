@@ -453,3 +453,27 @@ int32_t run_infix(Node* nb, Value* out) {
   if (n->store_tail && n->tail >= 0) note_position(blk, n->tail);
   return n->end;
 }
+
+// One operator between two reads (n < 2, i + 1): with both operands
+// integers and the operator still the native compiled for, the result is
+// computed here; anything else runs as run_infix, which reads the operands
+// again (reading runs no code).
+static inline const Value* read_operand(Node* a) {
+  if (a->run == run_const) return &static_cast<ConstNode*>(a)->v;
+  Value* cell = resolve(&static_cast<GetNode*>(a)->ref);
+  return cell && !is_callable(cell->type) ? cell : nullptr;
+}
+
+[[gnu::hot]] int32_t run_read_operator(Node* nb, Value* out) {
+  InfixNode* n = static_cast<InfixNode*>(nb);
+  InfixStep* s = n->steps;
+  const Value* a = read_operand(n->first);
+  const Value* b = read_operand(s->rhs);
+  Value* op = resolve(&s->ref);
+  if (a && b && op && op->type == T_NATIVE && op->fn == s->op && a->type == T_INTEGER && b->type == T_INTEGER &&
+      fast_integer_op(out, s->kind, a->i, b->i)) {
+    if (n->store_tail && n->tail >= 0) note_position(n->cb->ser, n->tail);
+    return n->end;
+  }
+  return run_infix(nb, out);
+}

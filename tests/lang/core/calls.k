@@ -1,6 +1,7 @@
 ; Calls of user functions: recursion through the one context a function
-; has, refinements and locals, functions replaced while they run, and
-; errors, throws and returns that leave several calls at once.
+; has, refinements and locals, functions replaced while they run, errors,
+; throws and returns that leave several calls at once; and the operator
+; expressions between words and literals that such code is made of.
 
 ; ---- recursion with refinements and locals -----------------------------------
 
@@ -96,3 +97,19 @@ print ["return:" first-over [1 5 2 9] 4 first-over [1 2] 10]
 ; Deep recursion ends in an error, and calls work as before afterwards.
 runaway: func [n] [runaway n + 1]
 print ["runaway:" type? try [runaway 1] walk 1]
+
+; ---- operators between words and literals ----------------------------------------
+
+; One operator expression meets integers, a decimal, an overflow, text, a
+; word that holds a function (called for its value) and a word unset.
+step: func [v] [v + 1]
+ten: func [] [10]
+r: copy []
+foreach v reduce [1 2.5 9223372036854775807 "x" :ten] [append r attempt [step :v]]
+print ["operand kinds:" mold r]
+w: 4
+code: [w * 2]
+r: reduce [do code]
+unset 'w
+append r attempt [do code]
+print ["operand unset:" mold r]

@@ -108,8 +108,8 @@ void set_next_sym(Compiler& c, Node* n) {
   }
 }
 
-// Natives with more slots than a call passes go through call_function,
-// which cuts the count.
+// How a call node runs f once its arguments are in. Natives with more
+// slots than a call passes go through call_function, which cuts the count.
 CallMode call_mode(const Func* f) {
   if (!f->native) return CALL_USER;
   if (f->routine || !f->row || f->nslots > kMaxPassedSlots) return CALL_GENERAL;

@@ -136,7 +136,8 @@ static inline __attribute__((always_inline)) void run_whole_inline(Value* out, S
 void run_whole(Value* out, Series* blk) { run_whole_inline(out, blk); }
 
 bool run_until_truth(Value* out, Series* blk, int32_t idx, bool stop_on) {
-  CBlock* cb = g_walker_only ? nullptr : hot_block(blk);
+  CBlock* cb = (CBlock*)series_compiled(blk);
+  if ((uintptr_t)cb < kFirstPointer || cb->version != blk->version) cb = g_walker_only ? nullptr : hot_block(blk);
   while (idx < blk->len) {
     if (cb && cb->version != blk->version) cb = hot_block(blk);
     if (cb) {

@@ -5,23 +5,12 @@
 #include <cstring>
 #include "core/context.h"
 #include "core/series.h"
-#include "core/stack_depth.h"
 #include "eval/compiled.h"
 #include "eval/eval.h"
 
 bool loop_should_stop() {
   if (g_exit_signal == EXIT_BREAK) { g_exit_signal = EXIT_NONE; return true; }
   return g_exit_signal == EXIT_RETURN;
-}
-
-void run_block_value(Value* out, const Value* v) {
-  if (v->type == T_BLOCK || v->type == T_PAREN) {
-    check_stack_depth();
-    set_unset(out);
-    run_whole(out, v->ser);
-  } else {
-    *out = *v;
-  }
 }
 
 void assign_loop_var(const Value* word, const Value* v) {

@@ -14,7 +14,10 @@ bool loop_should_stop();
 
 // A block or paren runs in the current context; any other value is its
 // own result.
-void run_block_value(Value* out, const Value* v);
+inline void run_block_value(Value* out, const Value* v) {
+  if (v->type == T_BLOCK || v->type == T_PAREN) do_series(out, v->ser, 0);
+  else *out = *v;
+}
 
 // Loop variables live in the word's context chain (or the current one for
 // an unbound word); a missing one is added there, never to the root. A

@@ -181,9 +181,13 @@ Func* copy_func(const Func* f) {
   return c;
 }
 
+// Natives ask for their refinements by name on every call (a socket read
+// asks three times), so the name is turned into its symbol once and the
+// refinements are compared by symbol, not by text.
 int find_refinement_slot(const Func* f, const char* name) {
+  int32_t sym = named_symbol(name);
   for (int r = 0; r < f->nrefs; r++)
-    if (!std::strcmp(symbol_text(f->refinements[r].sym), name)) return f->refinements[r].slot;
+    if (f->refinements[r].sym == sym) return f->refinements[r].slot;
   return -1;
 }
 

@@ -46,19 +46,9 @@ int32_t Slots::record_size(int i) const {
   return flag(i) && int_arg(at(i + 1)) > 1 ? clamp_i32(int_arg(at(i + 1))) : 1;
 }
 
-// Natives ask for their refinements by name on every call (a socket read
-// asks three times); comparing symbols instead of the name's text with each
-// refinement's was a tenth of a tight read loop.
-static int refinement_slot(const Func* f, const char* name) {
-  int32_t sym = named_symbol(name);
-  for (int r = 0; r < f->nrefs; r++)
-    if (f->refinements[r].sym == sym) return f->refinements[r].slot;
-  return -1;
-}
-
 RefArg refinement(const Value* a, int count, const char* name) {
   RefArg out;
-  int slot = g_current_native ? refinement_slot(g_current_native, name) : -1;
+  int slot = g_current_native ? find_refinement_slot(g_current_native, name) : -1;
   if (slot >= 0 && slot < count && ref(a, slot)) {
     out.on = true;
     if (slot + 1 < count) out.arg = &a[slot + 1];

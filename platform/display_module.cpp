@@ -4,19 +4,15 @@
 // is looked for beside the program (a build folder), then in the library
 // folder under the program's prefix (an install moved with its prefix),
 // then where the build meant to install it.
-#include <unistd.h>
-#include <climits>
 #include <string>
+#include "platform/process.h"
 #include "platform/shared_library.h"
 #include "platform/window_system.h"
 
 namespace {
 
 std::string program_folder() {
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "";
-  std::string p(path, (size_t)n);
+  std::string p = own_executable_path();
   size_t slash = p.rfind('/');
   return slash == std::string::npos ? "" : p.substr(0, slash);
 }

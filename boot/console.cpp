@@ -2,6 +2,7 @@
 // or a --do text under the console trap, and the interactive prompt.
 #include "boot/console.h"
 #include "boot/error_report.h"
+#include "boot/line_editor.h"
 #include "boot/version.h"
 #include <unistd.h>
 #include <cstdio>
@@ -18,10 +19,6 @@
 #include "loader/load.h"
 #include "loader/mold.h"
 #include "natives/native.h"
-
-#ifdef KELVO_HAVE_LIBEDIT
-#include <histedit.h>
-#endif
 
 namespace {
 
@@ -78,49 +75,6 @@ int run_do_text(const char* text) {
   return exit_status(eval_console(&out, &blk));
 }
 
-#ifdef KELVO_HAVE_LIBEDIT
-// Line editing and history for a console on a terminal.
-struct LineEditor {
-  EditLine* el = nullptr;
-  History* hist = nullptr;
-  HistEvent ev;
-
-  static const char* prompt(EditLine*) { return ">> "; }
-
-  void open() {
-    el = el_init("kelvo-view", stdin, stdout, stderr);
-    hist = history_init();
-    history(hist, &ev, H_SETSIZE, 1000);
-    el_set(el, EL_EDITOR, "emacs");
-    el_set(el, EL_EDITMODE, 1);
-    el_set(el, EL_PROMPT, &LineEditor::prompt);
-    el_set(el, EL_HIST, history, hist);
-    // Arrow keys in both the normal and the application cursor modes.
-    el_set(el, EL_BIND, "\033[A", "ed-prev-history", nullptr);
-    el_set(el, EL_BIND, "\033[B", "ed-next-history", nullptr);
-    el_set(el, EL_BIND, "\033[C", "ed-next-char", nullptr);
-    el_set(el, EL_BIND, "\033[D", "ed-prev-char", nullptr);
-    el_set(el, EL_BIND, "\033OA", "ed-prev-history", nullptr);
-    el_set(el, EL_BIND, "\033OB", "ed-next-history", nullptr);
-    el_set(el, EL_BIND, "\033OC", "ed-next-char", nullptr);
-    el_set(el, EL_BIND, "\033OD", "ed-prev-char", nullptr);
-  }
-
-  bool read(std::string& line) {
-    int count = 0;
-    const char* got = el_gets(el, &count);
-    if (!got || count <= 0) return false;
-    line.assign(got, (size_t)count);
-    if (line.size() > 1) history(hist, &ev, H_ENTER, got);
-    return true;
-  }
-
-  ~LineEditor() {
-    if (hist) history_end(hist);
-    if (el) el_end(el);
-  }
-};
-#endif
 
 bool read_plain_line(std::string& line) {
   std::fputs(">> ", stdout);
@@ -133,17 +87,17 @@ bool read_plain_line(std::string& line) {
 
 int console_loop() {
   bool interactive = isatty(0) && isatty(1);
-#ifdef KELVO_HAVE_LIBEDIT
-  LineEditor editor;
-  if (interactive) editor.open();
-#endif
+  bool edited = interactive && open_line_editor();
+  // Closed however the loop ends, a quit or halt included.
+  struct CloseEditor {
+    bool open;
+    ~CloseEditor() {
+      if (open) close_line_editor();
+    }
+  } close_editor{edited};
   std::string line;
   for (;;) {
-#ifdef KELVO_HAVE_LIBEDIT
-    bool got = interactive ? editor.read(line) : read_plain_line(line);
-#else
-    bool got = read_plain_line(line);
-#endif
+    bool got = edited ? read_edited_line(line) : read_plain_line(line);
     if (!got) {
       if (interactive) std::fputc('\n', stdout);
       break;

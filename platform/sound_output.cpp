@@ -2,6 +2,10 @@
 // touches the collector's memory: it owns a malloc'd copy of the samples,
 // and the interpreter's thread only sets its stop flag and joins it. ALSA's
 // own diagnostics are silenced, so a machine without sound stays quiet.
+//
+// libasound is opened at the first sound played, not linked: most scripts
+// never play one, and mapping and relocating it was a share of every start.
+// A machine without it is a machine without a sound device.
 #include "platform/sound_output.h"
 #include <alsa/asoundlib.h>
 #include <pthread.h>
@@ -10,8 +14,39 @@
 #include <cstring>
 #include <new>
 #include "platform/clock.h"
+#include "platform/shared_library.h"
 
 namespace {
+
+struct AlsaApi {
+  decltype(&snd_pcm_open) open;
+  decltype(&snd_pcm_set_params) set_params;
+  decltype(&snd_pcm_close) close;
+  decltype(&snd_pcm_writei) writei;
+  decltype(&snd_pcm_recover) recover;
+  decltype(&snd_pcm_delay) delay;
+  decltype(&snd_pcm_state) state;
+  decltype(&snd_pcm_start) start;
+  decltype(&snd_pcm_drop) drop;
+  decltype(&snd_lib_error_set_handler) set_error_handler;
+};
+
+template <typename T>
+bool find(void* lib, const char* name, T* out) {
+  *out = lib ? reinterpret_cast<T>(shared_library_symbol(lib, name)) : nullptr;
+  return *out != nullptr;
+}
+
+AlsaApi g_alsa;
+
+bool open_alsa() {
+  void* lib = open_shared_library("libasound.so.2");
+  return find(lib, "snd_pcm_open", &g_alsa.open) && find(lib, "snd_pcm_set_params", &g_alsa.set_params) &&
+         find(lib, "snd_pcm_close", &g_alsa.close) && find(lib, "snd_pcm_writei", &g_alsa.writei) &&
+         find(lib, "snd_pcm_recover", &g_alsa.recover) && find(lib, "snd_pcm_delay", &g_alsa.delay) &&
+         find(lib, "snd_pcm_state", &g_alsa.state) && find(lib, "snd_pcm_start", &g_alsa.start) &&
+         find(lib, "snd_pcm_drop", &g_alsa.drop) && find(lib, "snd_lib_error_set_handler", &g_alsa.set_error_handler);
+}
 
 struct Job {
   uint8_t* samples;
@@ -29,18 +64,18 @@ void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
 
 void feed_device(Job* job) {
   snd_pcm_t* pcm;
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return;
+  if (g_alsa.open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return;
   // Up to a tenth of a second queued, so a stop is heard promptly.
-  if (snd_pcm_set_params(pcm, job->format, SND_PCM_ACCESS_RW_INTERLEAVED, job->channels, job->rate, 1, 100000) < 0) {
-    snd_pcm_close(pcm);
+  if (g_alsa.set_params(pcm, job->format, SND_PCM_ACCESS_RW_INTERLEAVED, job->channels, job->rate, 1, 100000) < 0) {
+    g_alsa.close(pcm);
     return;
   }
   size_t chunk = job->rate / 20 ? job->rate / 20 : 1;
   size_t done = 0;
   while (done < job->frames && !job->stop) {
     size_t want = job->frames - done < chunk ? job->frames - done : chunk;
-    snd_pcm_sframes_t w = snd_pcm_writei(pcm, job->samples + done * job->frame_bytes, want);
-    if (w < 0) w = snd_pcm_recover(pcm, (int)w, 1);
+    snd_pcm_sframes_t w = g_alsa.writei(pcm, job->samples + done * job->frame_bytes, want);
+    if (w < 0) w = g_alsa.recover(pcm, (int)w, 1);
     if (w < 0) break;
     done += (size_t)w;
   }
@@ -48,15 +83,15 @@ void feed_device(Job* job) {
   // so a stop still cuts them short.
   while (!job->stop) {
     snd_pcm_sframes_t delay = 0;
-    if (snd_pcm_delay(pcm, &delay) < 0 || delay <= 0) break;
-    if (snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING) {
-      snd_pcm_start(pcm);
-      if (snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING) break;
+    if (g_alsa.delay(pcm, &delay) < 0 || delay <= 0) break;
+    if (g_alsa.state(pcm) != SND_PCM_STATE_RUNNING) {
+      g_alsa.start(pcm);
+      if (g_alsa.state(pcm) != SND_PCM_STATE_RUNNING) break;
     }
     sleep_ms(10);
   }
-  snd_pcm_drop(pcm);
-  snd_pcm_close(pcm);
+  g_alsa.drop(pcm);
+  g_alsa.close(pcm);
 }
 
 void* player_main(void* arg) {
@@ -96,8 +131,8 @@ void play_samples(const uint8_t* samples, size_t n, uint32_t rate, uint32_t chan
   if (frames == 0) return;
   // ALSA stays quiet, and the player has let go of the device before the
   // process tears down what the thread may still be using.
-  static bool prepared = (snd_lib_error_set_handler(quiet_alsa), std::atexit(stop_samples), true);
-  (void)prepared;
+  static const bool ready = open_alsa() && (g_alsa.set_error_handler(quiet_alsa), std::atexit(stop_samples), true);
+  if (!ready) return;
   uint8_t* copy = (uint8_t*)std::malloc(frames * frame_bytes);
   if (!copy) return;
   std::memcpy(copy, samples, frames * frame_bytes);

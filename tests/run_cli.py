@@ -9,9 +9,12 @@ by $KELVO (its build folder by $BUILD), to test it the way scripts are
 used: in pipes, as executables, installed.
 """
 import os
+import pty
+import select
 import subprocess
 import sys
 import tempfile
+import time
 
 from tally import Tally
 
@@ -171,6 +174,35 @@ def run_cases(exe, tmp):
         yield name, p, status, out, err_parts
 
 
+def terminal_session(exe, keys, timeout=60):
+    """What the console writes on a terminal given these keystrokes, sent
+    one line at a time as each prompt appears; the last line is the end of
+    input (Ctrl-D)."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.execv(exe, [exe])
+    seen = b""
+    deadline = time.time() + timeout
+    pending = list(keys) + [b"\x04"]
+    try:
+        while time.time() < deadline:
+            if pending and seen.count(b">> ") > len(keys) + 1 - len(pending):
+                os.write(fd, pending.pop(0))
+            ready, _, _ = select.select([fd], [], [], 0.2)
+            if not ready:
+                continue
+            try:
+                data = os.read(fd, 4096)
+            except OSError:
+                break
+            if not data:
+                break
+            seen += data
+    finally:
+        os.waitpid(pid, 0)
+    return seen.decode("latin-1")
+
+
 def main():
     exe = os.path.abspath(sys.argv[1])
     tally = Tally()
@@ -189,6 +221,10 @@ def main():
                 if part not in got_err:
                     problems.append(f"stderr {got_err!r} lacks {part!r}")
             tally.record(name, problems)
+    # On a terminal the console edits lines: the up arrow brings back the
+    # line before from the history, so 1 + 2 runs twice.
+    seen = terminal_session(exe, [b"1 + 2\r", b"\x1b[A\r"])
+    tally.record("terminal line editing and history", [] if seen.count("== 3") == 2 else [f"terminal showed {seen!r}"])
     sys.exit(tally.finish())
 
 

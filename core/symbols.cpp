@@ -1,13 +1,15 @@
 // The symbol table. Spellings are interned once by exact bytes behind a hash
 // index; each symbol records the id of its ASCII-lower-cased spelling, which
 // is itself a symbol, so case-insensitive word matching compares integers.
-// Texts live in a deque so the pointers handed out never move.
+// Texts live in a deque so the pointers handed out never move. The index is
+// open addressing over each symbol's hash: every word a script loads is
+// looked up here, and a general hash map spent most of a start's loading in
+// hashing and node chasing.
 #include "core/symbols.h"
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -15,8 +17,26 @@ struct SymbolTable {
   std::deque<std::string> texts;
   std::vector<int32_t> folds;
   std::vector<uint8_t> infix;
-  std::unordered_map<std::string_view, int32_t> index;
+  std::vector<uint32_t> hashes;  // of each symbol's spelling
+  std::vector<int32_t> index;    // symbol ids by hash, -1 where free; a power of two long
 };
+
+uint32_t spelling_hash(std::string_view s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+// Keeps the index at most half full.
+void grow_index(SymbolTable& t) {
+  size_t cap = t.index.empty() ? 4096 : t.index.size() * 2;
+  t.index.assign(cap, -1);
+  for (int32_t id = 0; id < (int32_t)t.hashes.size(); id++) {
+    size_t i = t.hashes[id] & (cap - 1);
+    while (t.index[i] >= 0) i = (i + 1) & (cap - 1);
+    t.index[i] = id;
+  }
+}
 SymbolTable& table() {
   static SymbolTable* t = new SymbolTable();
   return *t;
@@ -32,14 +52,20 @@ const uint8_t* g_symbol_infix = nullptr;
 
 int32_t intern_symbol(std::string_view spelling) {
   SymbolTable& t = table();
-  auto it = t.index.find(spelling);
-  if (it != t.index.end()) return it->second;
+  if (t.texts.size() * 2 >= t.index.size()) grow_index(t);
+  uint32_t h = spelling_hash(spelling);
+  size_t mask = t.index.size() - 1;
+  size_t i = h & mask;
+  for (int32_t id; (id = t.index[i]) >= 0; i = (i + 1) & mask) {
+    if (t.hashes[id] == h && t.texts[id] == spelling) return id;
+  }
   int32_t id = (int32_t)t.texts.size();
   t.texts.emplace_back(spelling);
   t.folds.push_back(id);
   t.infix.push_back(0);
+  t.hashes.push_back(h);
   publish(t);
-  t.index.emplace(std::string_view(t.texts.back()), id);
+  t.index[i] = id;
   std::string folded(spelling);
   bool changed = false;
   for (char& ch : folded) {

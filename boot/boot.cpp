@@ -2,6 +2,7 @@
 // native, operator, datatype word, constant and the system object, then the
 // boot scripts in their fixed order.
 #include "boot/boot.h"
+#include "boot/packed_boot.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "eval/guard.h"
 #include "eval/library_fast.h"
 #include "loader/load.h"
+#include "loader/packed_form.h"
 #include "natives/convert.h"
 #include "natives/native.h"
 #include "rude/face_fields.h"
@@ -43,8 +45,10 @@ void set_root(const char* name, const Value* v) { context_set(g_root, intern_sym
 
 Value* root_value(const char* name) { return context_get(g_root, intern_symbol(name)); }
 
-void register_native(const NativeRow* r) {
-  Value spec = load_text(r->spec ? r->spec : "");
+// Row is the native's index in the native table, where its packed spec is.
+void register_native(const NativeRow* r, int row) {
+  Value spec = g_packed_boot && row < g_packed_boot->native_count ? unpack_loaded(g_packed_boot->native_specs[row])
+                                                                   : load_text(r->spec ? r->spec : "");
   Func* f = make_native_record(&spec, r);
   f->name = intern_symbol(r->name);
   Value v;
@@ -53,7 +57,9 @@ void register_native(const NativeRow* r) {
 }
 
 void reregister(const char* name) {
-  if (const NativeRow* r = find_native(name)) register_native(r);
+  const NativeRow* r = find_native(name);
+  for (int i = 0; r && i < native_count(); i++)
+    if (&native_row(i) == r) register_native(r, i);
 }
 
 void set_constants() {
@@ -202,6 +208,14 @@ const char* boot_text(const char* name) {
   return r ? r->text : "";
 }
 
+// A boot script as loading its text makes it: unpacked when the program
+// carries it packed.
+Value boot_block(const char* name) {
+  for (const PackedScript* p = g_packed_boot ? g_packed_boot->scripts : nullptr; p && p->name; p++)
+    if (!std::strcmp(p->name, name)) return unpack_loaded(p->data);
+  return load_text(boot_text(name));
+}
+
 // The Rude scripts that are kept as text until a layout needs them.
 const char* const kDeferredRudeScripts[] = {"56-styles.k", "58-dialect.k"};
 
@@ -217,7 +231,7 @@ void set_rude_field(const char* name, const Value* v) {
 // library function would otherwise find a caller's local of the same name
 // in place of the global it means.
 void run_boot_script(const char* name, bool bound = false) {
-  Value blk = load_text(boot_text(name));
+  Value blk = boot_block(name);
   if (bound) bind_block(blk.ser, g_root, true);
   Value out;
   do_block_current(&out, &blk);
@@ -225,6 +239,8 @@ void run_boot_script(const char* name, bool bound = false) {
 }
 
 }  // namespace
+
+const PackedBoot* g_packed_boot = nullptr;
 
 const BootResource* find_boot_resource(const char* name) {
   for (const BootResource* r = kBootResources; r->name; r++)
@@ -252,7 +268,7 @@ void boot_interpreter() {
   // A name that occurs in more than one row is the first row's. The infix
   // operators are bound by the boot spec block, which lists them once.
   for (int i = 0; i < native_count(); i++)
-    if (find_native(native_row(i).name) == &native_row(i)) register_native(&native_row(i));
+    if (find_native(native_row(i).name) == &native_row(i)) register_native(&native_row(i), i);
   Value v;
   for (const DatatypeWord& d : kDatatypeWords) {
     set_datatype(&v, d.code);
@@ -268,7 +284,7 @@ void boot_interpreter() {
   make_initial_system();
 
   // The boot spec block: its first four sections are evaluated in turn.
-  Value spec = load_text(boot_text("00-boot-spec.k"));
+  Value spec = boot_block("00-boot-spec.k");
   Value result;
   do_block_current(&result, &spec);
   if (result.type == T_BLOCK) {
@@ -304,7 +320,7 @@ void boot_interpreter() {
     }
     set_rude_field("library", &deferred);
     if (!std::getenv("QX_SKIP_RUDE")) {
-      Value desk = load_text(boot_text("60-desktop.k"));
+      Value desk = boot_block("60-desktop.k");
       bind_block(desk.ser, g_root, true);
       run_module(&desk, "Rude Desktop");
       for (const char* name : {"alert", "unview", "request-file"}) reregister(name);

@@ -6,14 +6,18 @@
 #include <cstdlib>
 #include "boot/boot.h"
 #include "boot/console.h"
+#include "boot/packed_boot.h"
 #include "core/collector.h"
 #include "core/error.h"
 #include "core/memory.h"
 #include "core/stack_depth.h"
 #include "platform/stack_size.h"
 
+extern const PackedBoot kPackedBoot;
+
 int main(int argc, char** argv) {
   GC_INIT();
+  g_packed_boot = &kPackedBoot;
   // A write past a file-size limit must fail like any other write, not
   // end the process.
   signal(SIGXFSZ, SIG_IGN);

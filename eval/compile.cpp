@@ -13,11 +13,14 @@
 #include "core/symbols.h"
 #include "eval/compiled_nodes.h"
 #include "eval/eval.h"
+#include "eval/user_call.h"
 
 int32_t run_const(Node* n, Value* out);
 int32_t run_get(Node* n, Value* out);
 int32_t run_set(Node* n, Value* out);
 int32_t run_call(Node* n, Value* out);
+int32_t run_user_call(Node* n, Value* out);
+int32_t run_branch_call(Node* n, Value* out);
 int32_t run_infix(Node* n, Value* out);
 int32_t run_read_operator(Node* n, Value* out);
 int32_t run_paren(Node* n, Value* out);
@@ -116,6 +119,14 @@ CallMode call_mode(const Func* f) {
   NativeKind k = f->row->kind;
   if (k == NATIVE_IF || k == NATIVE_EITHER || k == NATIVE_UNLESS) return CALL_BRANCH;
   return CALL_NATIVE;
+}
+
+// The arguments after a branch native's condition are literals with no
+// word after them that could make them an operand.
+bool literal_branches(const CallNode* n) {
+  for (int k = 1; k < n->nargs; k++)
+    if (n->args[k]->run != run_const || n->args[k]->next_sym >= 0) return false;
+  return n->nargs >= 2;
 }
 
 // The arguments of a call starting at idx, and the refinements a path
@@ -218,6 +229,9 @@ Node* compile_call(Compiler& c, int32_t at, int32_t idx, Func* f, uint8_t type, 
   }
   n->end = idx;
   n->tail = last;  // where the position stands when the function is called
+  // The common calls get runners without the general steps.
+  if (n->mode == CALL_USER && f->nrefs == 0 && f->nargs <= kSmallFrame && has_plain_body(f)) n->run = run_user_call;
+  if (n->mode == CALL_BRANCH && n->npending == 0 && f->nslots <= 4 && literal_branches(n)) n->run = run_branch_call;
   return control_call(n);
 }
 

@@ -258,9 +258,13 @@ int32_t run_set(Node* n, Value* out) {
   return n->end;
 }
 
+// A paren runs as do_series runs it, but a paren that is one compiled
+// expression, as most are, runs that expression without the block loop.
 int32_t run_paren(Node* n, Value* out) {
   note_position(n->cb->ser, n->at);
-  do_series(out, static_cast<ParenNode*>(n)->ser, 0);
+  check_stack_depth();
+  set_unset(out);
+  run_whole_inline(out, static_cast<ParenNode*>(n)->ser);
   return n->end;
 }
 
@@ -345,15 +349,11 @@ static inline bool reach_function(CallNode* n) {
   return cell && cell->type == n->type && cell->fn == n->f;
 }
 
-int32_t run_call(Node* nb, Value* out) {
-  CallNode* n = static_cast<CallNode*>(nb);
-  if (!reach_function(n)) return walk_from(n, out);
-  Func* f = n->f;
-  Series* blk = n->cb->ser;
-  int ns = f->nslots;
-  Value small[6];
-  Value* slots = ns <= 6 ? small : (Value*)alloca(sizeof(Value) * ns);
-  for (int i = f->nargs; i < ns; i++) set_none(&slots[i]);
+// Runs a call node's plain arguments into slots. False when one did not
+// run as planned: the walker then finished the call, out holds its value
+// and *result the deviated index to return.
+static inline __attribute__((always_inline)) bool gather_args(CallNode* n, Func* f, Series* blk, Value* slots,
+                                                             Value* out, int32_t* result) {
   for (int k = 0; k < n->nargs; k++) {
     Node* a = n->args[k];
     // A literal argument with no word after it that could become an
@@ -367,9 +367,24 @@ int32_t run_call(Node* nb, Value* out) {
       int32_t idx = index_of(r);
       finish_call(out, f, slots, k + 1, blk, idx, n->npending_syms, n->pending_syms);
       if (n->in_next) do_infix_tail(out, blk, idx);
-      return ~idx;
+      *result = ~idx;
+      return false;
     }
   }
+  return true;
+}
+
+int32_t run_call(Node* nb, Value* out) {
+  CallNode* n = static_cast<CallNode*>(nb);
+  if (!reach_function(n)) return walk_from(n, out);
+  Func* f = n->f;
+  Series* blk = n->cb->ser;
+  int ns = f->nslots;
+  Value small[6];
+  Value* slots = ns <= 6 ? small : (Value*)alloca(sizeof(Value) * ns);
+  for (int i = f->nargs; i < ns; i++) set_none(&slots[i]);
+  int32_t result;
+  if (!gather_args(n, f, blk, slots, out, &result)) return result;
   if (f->nrefs > 0) {
     bool* given = (bool*)alloca(f->nrefs);
     for (int r = 0; r < f->nrefs; r++) given[r] = false;
@@ -396,6 +411,72 @@ int32_t run_call(Node* nb, Value* out) {
       [[fallthrough]];
     case CALL_NATIVE: call_native(out, f, slots, ns); break;
     default: call_function(out, f, slots, ns);
+  }
+  return n->end;
+}
+
+// A call of a user function without refinements and with a plain body
+// (has_plain_body, decided when compiled: what a function record holds
+// never changes, and the library fast paths give the body's results):
+// run_call's CALL_USER case without its general steps, the body run in
+// place when it is one compiled expression.
+int32_t run_user_call(Node* nb, Value* out) {
+  CallNode* n = static_cast<CallNode*>(nb);
+  if (!reach_function(n)) return walk_from(n, out);
+  Func* f = n->f;
+  Value slots[kSmallFrame];
+  int32_t result;
+  if (!gather_args(n, f, n->cb->ser, slots, out, &result)) return result;
+  if (n->tail >= 0) note_position(n->cb->ser, n->tail);
+  check_stack_depth();
+  Context* ctx = f->ctx;
+  if (!ctx || ctx->count > kSmallFrame) {
+    call_user_large(out, f, slots, n->nargs);
+  } else {
+    Value saved[kSmallFrame];
+    run_user_frame(out, f, ctx, slots, n->nargs, saved, run_whole_inline);
+  }
+  return n->end;
+}
+
+// if, either and unless called without refinements, their blocks written
+// in place (literals with no operator after them): the condition runs, and
+// the branch it picks runs here as run_branch runs it, without gathering
+// the blocks into slots.
+int32_t run_branch_call(Node* nb, Value* out) {
+  CallNode* n = static_cast<CallNode*>(nb);
+  if (!reach_function(n)) return walk_from(n, out);
+  Node* c = n->args[0];
+  Value cond;
+  int32_t r = run_arg(c, &cond);
+  if (!planned(c, r)) {
+    Value slots[4];
+    slots[0] = cond;
+    for (int i = 1; i < 4; i++) set_none(&slots[i]);
+    Series* blk = n->cb->ser;
+    int32_t idx = index_of(r);
+    finish_call(out, n->f, slots, 1, blk, idx, n->npending_syms, n->pending_syms);
+    if (n->in_next) do_infix_tail(out, blk, idx);
+    return ~idx;
+  }
+  if (n->tail >= 0) note_position(n->cb->ser, n->tail);
+  Node* picked;
+  switch (n->f->row->kind) {
+    case NATIVE_IF: picked = is_true(&cond) ? n->args[1] : nullptr; break;
+    case NATIVE_EITHER: picked = is_true(&cond) ? n->args[1] : n->args[2]; break;
+    default: picked = is_true(&cond) ? nullptr : n->args[1]; break;
+  }
+  if (!picked) {
+    set_none(out);
+    return n->end;
+  }
+  const Value* branch = &static_cast<ConstNode*>(picked)->v;
+  if (branch->type == T_BLOCK || branch->type == T_PAREN) {
+    check_stack_depth();
+    set_unset(out);
+    run_whole_inline(out, branch->ser);
+  } else {
+    *out = *branch;
   }
   return n->end;
 }

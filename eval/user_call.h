@@ -44,9 +44,12 @@ struct FrameRestore {
 };
 
 // Runs f's body in ctx with the first count slots assigned; saved has room
-// for ctx's cells. The caller has checked the stack.
+// for ctx's cells. The caller has checked the stack. A caller that knows
+// the body is a block no library fast path takes over passes plain_body, a
+// runner that runs a block from its head as run_whole does.
 inline __attribute__((always_inline)) void run_user_frame(Value* out, Func* f, Context* ctx, Value* slots, int count,
-                                                           Value* saved) {
+                                                           Value* saved,
+                                                           void (*plain_body)(Value*, Series*) = nullptr) {
   int32_t saved_count = ctx->count;
   Value* vals = ctx->vals;
   copy_cells(saved, vals, saved_count);
@@ -65,8 +68,10 @@ inline __attribute__((always_inline)) void run_user_frame(Value* out, Func* f, C
   EvalPosition caller = g_eval_pos;
   set_unset(out);
   try {
-    if (f->body.type == T_BLOCK || f->body.type == T_PAREN) {
-      // The stack was checked already, so the body runs without do_series.
+    // The stack was checked already, so the body runs without do_series.
+    if (plain_body) {
+      plain_body(out, f->body.ser);
+    } else if (f->body.type == T_BLOCK || f->body.type == T_PAREN) {
       if (!is_library_body(f) || !run_library_body(out, f)) run_whole(out, f->body.ser);
     }
   } catch (KelvoError& e) {
@@ -83,6 +88,13 @@ inline __attribute__((always_inline)) void run_user_frame(Value* out, Func* f, C
 // call_user_function for a function without a context yet or with more
 // cells than kSmallFrame.
 void call_user_large(Value* out, Func* f, Value* slots, int count);
+
+// A function whose calls need none of call_user_function's special cases:
+// its body is a block that no library fast path takes over.
+inline bool has_plain_body(const Func* f) {
+  return (f->body.type == T_BLOCK || f->body.type == T_PAREN) && !is_library_body(f) && f != g_library_append &&
+         f != g_library_join;
+}
 
 // call_function for a user function (neither native nor routine).
 inline __attribute__((always_inline)) void call_user_function(Value* out, Func* f, Value* slots, int count) {

@@ -122,6 +122,22 @@ r: copy []
 loop 2 [append/only r do code  poke code 4 2]
 print ["same expression poked:" mold r]
 
+; An argument changes the cells the call takes next: a user function's
+; second argument, the block either picks, and a paren's own cells.
+add-two: func [a b] [a + b]
+code: [add-two (poke code 3 100 1) 2]
+r: copy []
+loop 3 [append r do code  poke code 3 2]
+print ["argument poked:" mold r]
+code: [either (poke code 3 ["new"] true) ["old"] ["other"]]
+r: copy []
+loop 3 [append r do code  poke code 3 ["old"]]
+print ["branch poked:" mold r]
+code: [(1 + 1)]
+r: copy []
+repeat i 3 [append r do code  poke first code 3 i * 10]
+print ["paren poked:" mold r]
+
 ; Insertion shifts what follows; clearing ends the block.
 n: 0
 r: copy []

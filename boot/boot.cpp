@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include "boot/resources.h"
 #include "boot/version.h"
 #include "core/context.h"
@@ -45,10 +46,17 @@ void set_root(const char* name, const Value* v) { context_set(g_root, intern_sym
 
 Value* root_value(const char* name) { return context_get(g_root, intern_symbol(name)); }
 
+// The symbols of the packed boot form, interned at its first use.
+const int32_t* packed_symbols() {
+  static const std::vector<int32_t> syms = unpack_symbols(g_packed_boot->symbols);
+  return syms.data();
+}
+
 // Row is the native's index in the native table, where its packed spec is.
 void register_native(const NativeRow* r, int row) {
-  Value spec = g_packed_boot && row < g_packed_boot->native_count ? unpack_loaded(g_packed_boot->native_specs[row])
-                                                                   : load_text(r->spec ? r->spec : "");
+  Value spec = g_packed_boot && row < g_packed_boot->native_count
+                   ? unpack_loaded(g_packed_boot->native_specs[row], packed_symbols())
+                   : load_text(r->spec ? r->spec : "");
   Func* f = make_native_record(&spec, r);
   f->name = intern_symbol(r->name);
   Value v;
@@ -57,9 +65,8 @@ void register_native(const NativeRow* r, int row) {
 }
 
 void reregister(const char* name) {
-  const NativeRow* r = find_native(name);
-  for (int i = 0; r && i < native_count(); i++)
-    if (&native_row(i) == r) register_native(r, i);
+  int i = find_native_index(name);
+  if (i >= 0) register_native(&native_row(i), i);
 }
 
 void set_constants() {
@@ -212,7 +219,7 @@ const char* boot_text(const char* name) {
 // carries it packed.
 Value boot_block(const char* name) {
   for (const PackedScript* p = g_packed_boot ? g_packed_boot->scripts : nullptr; p && p->name; p++)
-    if (!std::strcmp(p->name, name)) return unpack_loaded(p->data);
+    if (!std::strcmp(p->name, name)) return unpack_loaded(p->data, packed_symbols());
   return load_text(boot_text(name));
 }
 
@@ -268,7 +275,7 @@ void boot_interpreter() {
   // A name that occurs in more than one row is the first row's. The infix
   // operators are bound by the boot spec block, which lists them once.
   for (int i = 0; i < native_count(); i++)
-    if (find_native(native_row(i).name) == &native_row(i)) register_native(&native_row(i), i);
+    if (find_native_index(native_row(i).name) == i) register_native(&native_row(i), i);
   Value v;
   for (const DatatypeWord& d : kDatatypeWords) {
     set_datatype(&v, d.code);

@@ -11,6 +11,7 @@ struct PackedScript {
 };
 
 struct PackedBoot {
+  const uint8_t* symbols;  // the spellings the packed blocks' words index
   const PackedScript* scripts;  // ends with a null name
   const uint8_t* const* native_specs;  // by native table row
   int native_count;

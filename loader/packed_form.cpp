@@ -5,9 +5,7 @@
 // follows its cell as its kind, flags, length and elements.
 #include "loader/packed_form.h"
 #include <cstring>
-#include <unordered_map>
 #include <unordered_set>
-#include <vector>
 #include "core/series.h"
 #include "core/symbols.h"
 
@@ -44,17 +42,16 @@ uint64_t get_varint(const uint8_t*& p) {
 }
 
 struct Packer {
-  std::string body;
-  std::vector<int32_t> syms;
-  std::unordered_map<int32_t, uint32_t> sym_index;
+  LoadedPacker& table;
+  std::string& body;
   std::unordered_set<const Series*> seen;
 
   bool value(const Value* v) {
     Value cell = *v;
     if (is_any_word(cell.type)) {
       if (cell.word.bind || cell.word.cache_key) return false;
-      auto [it, fresh] = sym_index.emplace(cell.word.sym, (uint32_t)syms.size());
-      if (fresh) syms.push_back(cell.word.sym);
+      auto [it, fresh] = table.sym_index.emplace(cell.word.sym, (uint32_t)table.syms.size());
+      if (fresh) table.syms.push_back(cell.word.sym);
       cell.word.sym = (int32_t)it->second;
     } else if (has_series(cell.type)) {
       if (!cell.ser || !seen.insert(cell.ser).second) return false;
@@ -88,7 +85,7 @@ struct Packer {
 
 struct Unpacker {
   const uint8_t* p;
-  std::vector<int32_t> syms;
+  const int32_t* syms;
 
   void value(Value* out) {
     uint8_t mask = *p++;
@@ -97,7 +94,7 @@ struct Unpacker {
       if (mask & (1 << k)) q[k] = get_varint(p);
     std::memcpy(out, q, sizeof q);
     if (is_any_word(out->type)) {
-      out->word.sym = syms[(size_t)out->word.sym];
+      out->word.sym = syms[out->word.sym];
       return;
     }
     if (!has_series(out->type)) return;
@@ -123,29 +120,37 @@ struct Unpacker {
 
 }  // namespace
 
-bool pack_loaded(const Value* block, std::string& out) {
-  Packer k;
-  if (!k.value(block)) return false;
-  put_varint(out, k.syms.size());
-  for (int32_t sym : k.syms) {
-    const char* text = symbol_text(sym);
-    size_t n = (size_t)symbol_len(sym);
-    put_varint(out, n);
-    out.append(text, n);
-  }
-  out += k.body;
-  return true;
+bool LoadedPacker::pack(const Value* block, std::string& out) {
+  Packer k{*this, out, {}};
+  return k.value(block);
 }
 
-Value unpack_loaded(const uint8_t* data) {
-  Unpacker u{data, {}};
-  size_t nsyms = (size_t)get_varint(u.p);
-  u.syms.reserve(nsyms);
-  for (size_t i = 0; i < nsyms; i++) {
-    size_t n = (size_t)get_varint(u.p);
-    u.syms.push_back(intern_symbol(std::string_view((const char*)u.p, n)));
-    u.p += n;
+std::string LoadedPacker::symbols() const {
+  std::string out;
+  put_varint(out, syms.size());
+  for (int32_t sym : syms) {
+    size_t n = (size_t)symbol_len(sym);
+    put_varint(out, n);
+    out.append(symbol_text(sym), n);
   }
+  return out;
+}
+
+std::vector<int32_t> unpack_symbols(const uint8_t* data) {
+  const uint8_t* p = data;
+  size_t n = (size_t)get_varint(p);
+  std::vector<int32_t> syms;
+  syms.reserve(n);
+  for (size_t i = 0; i < n; i++) {
+    size_t len = (size_t)get_varint(p);
+    syms.push_back(intern_symbol(std::string_view((const char*)p, len)));
+    p += len;
+  }
+  return syms;
+}
+
+Value unpack_loaded(const uint8_t* data, const int32_t* syms) {
+  Unpacker u{data, syms};
   Value v;
   u.value(&v);
   return v;

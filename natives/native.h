@@ -28,6 +28,8 @@ struct NativeFamily {
 // row in core/function.h).
 int native_count();
 const NativeRow& native_row(int index);
+// The index of the first row of that name, -1 when there is none.
+int find_native_index(std::string_view name);
 
 // Refinement flag: slot i passes the truth test.
 inline bool ref(const Value* args, int i) { return is_true(&args[i]); }

@@ -70,13 +70,18 @@ const std::vector<const NativeRow*>& table() {
 const NativeRow& native_row(int index) { return *table()[index]; }
 int native_count() { return (int)table().size(); }
 
-const NativeRow* find_native(std::string_view name) {
+int find_native_index(std::string_view name) {
   // First row of each name; built once, since the table never changes.
-  static const std::unordered_map<std::string_view, const NativeRow*>* index = [] {
-    auto* m = new std::unordered_map<std::string_view, const NativeRow*>();
-    for (const NativeRow* r : table()) m->emplace(r->name, r);
+  static const std::unordered_map<std::string_view, int>* index = [] {
+    auto* m = new std::unordered_map<std::string_view, int>();
+    for (int i = 0; i < (int)table().size(); i++) m->emplace(table()[i]->name, i);
     return m;
   }();
   auto it = index->find(name);
-  return it == index->end() ? nullptr : it->second;
+  return it == index->end() ? -1 : it->second;
+}
+
+const NativeRow* find_native(std::string_view name) {
+  int i = find_native_index(name);
+  return i < 0 ? nullptr : table()[i];
 }

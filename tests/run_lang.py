@@ -82,8 +82,16 @@ def start_peer(peer_path):
     """Starts a script's peer; its environment words and the process."""
     p = subprocess.Popen([PEER_PYTHON, os.path.basename(peer_path)], cwd=os.path.dirname(peer_path),
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    first = p.stdout.readline().decode("latin-1").split()
-    return dict(word.split("=", 1) for word in first if "=" in word), p
+    # Read a byte at a time: a buffered readline could take the lines after
+    # the first into its buffer, where communicate would never see them.
+    first = b""
+    while not first.endswith(b"\n"):
+        byte = os.read(p.stdout.fileno(), 1)
+        if not byte:
+            break
+        first += byte
+    words = first.decode("latin-1").split()
+    return dict(word.split("=", 1) for word in words if "=" in word), p
 
 
 def finish_peer(p):

@@ -75,6 +75,7 @@ CBlock* hot_block(Series* blk) {
 }  // namespace
 
 static int32_t run_next_inline(Node* n, Value* out);
+static int32_t after_next(Node* n, Value* out, int32_t r);
 
 // After checks failed in the expression at start: it is compiled afresh
 // next time, or, when the block's expressions were dropped too often, the
@@ -125,7 +126,11 @@ static inline __attribute__((always_inline)) void run_whole_inline(Value* out, S
     run_series(out, blk, 0);
     return;
   }
-  int32_t idx = index_of(run_next_inline(e, out));
+  int32_t r = e->run(e, out);
+  // It ran as planned to the end of the block as it still is: nothing is
+  // left to run and no operator can follow.
+  if (r == blk->len && !cb->deopts && (e->pure || block_unchanged(cb))) return;
+  int32_t idx = index_of(after_next(e, out, r));
   if (cb->deopts && !forget_expression(cb, 0)) {
     walk(out, blk, idx);
     return;
@@ -200,8 +205,8 @@ static int32_t infix_after(Node* n, Value* out, int32_t idx) {
   return ~idx;
 }
 
-static inline __attribute__((always_inline)) int32_t run_next_inline(Node* n, Value* out) {
-  int32_t r = n->run(n, out);
+// What run_next_inline does once the node has run and returned r.
+static inline __attribute__((always_inline)) int32_t after_next(Node* n, Value* out, int32_t r) {
   if (deviated(r)) return r;
   if (!n->pure && !block_unchanged(n->cb)) {
     int32_t idx = r;
@@ -210,6 +215,10 @@ static inline __attribute__((always_inline)) int32_t run_next_inline(Node* n, Va
   }
   if (n->next_sym >= 0 && symbol_maybe_infix(n->next_sym)) return infix_after(n, out, r);
   return r;
+}
+
+static inline __attribute__((always_inline)) int32_t run_next_inline(Node* n, Value* out) {
+  return after_next(n, out, n->run(n, out));
 }
 
 int32_t run_next(Node* n, Value* out) { return run_next_inline(n, out); }

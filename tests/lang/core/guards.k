@@ -138,6 +138,18 @@ r: copy []
 repeat i 3 [append r do code  poke first code 3 i * 10]
 print ["paren poked:" mold r]
 
+; A function body's last call appends an operator to the body: the value
+; goes through it, as it would had the operator been there all along.
+b: [t]
+g: func [] b
+grow?: false
+t: func [] [if grow? [append b [* 10]] 5]
+r: copy []
+loop 2 [append r g]
+grow?: true
+append r g
+print ["operator appended:" mold r mold b]
+
 ; Insertion shifts what follows; clearing ends the block.
 n: 0
 r: copy []

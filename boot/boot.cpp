@@ -268,6 +268,7 @@ void run_module(const Value* block, const char* name) {
 
 void boot_interpreter() {
   read_compile_mode();
+  read_eval_settings();
   g_root = new_context(nullptr, 1024);
   g_current = g_root;
   set_none(&g_return_slot);

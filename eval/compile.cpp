@@ -22,7 +22,8 @@ int32_t run_call(Node* n, Value* out);
 int32_t run_user_call(Node* n, Value* out);
 int32_t run_branch_call(Node* n, Value* out);
 int32_t run_infix(Node* n, Value* out);
-int32_t run_read_operator(Node* n, Value* out);
+int32_t run_read_chain(Node* n, Value* out);
+int32_t run_set_chain(Node* n, Value* out);
 int32_t run_paren(Node* n, Value* out);
 int32_t run_path(Node* n, Value* out);
 int32_t run_set_path(Node* n, Value* out);
@@ -362,10 +363,12 @@ Node* compile_value(Compiler& c, int32_t idx) {
     case T_WORD:
       return compile_word(c, idx);
     case T_SET_WORD: {
-      SetNode* n = new_node<SetNode>(c, run_set, idx);
+      Node* value = compile_next(c, idx + 1);
+      SetNode* n = value->run == run_read_chain ? new_node<SetChainNode>(c, run_set_chain, idx)
+                                                : new_node<SetNode>(c, run_set, idx);
       init_ref(&n->ref, cell, true);
       n->ref.own_only = cell->word.bind != nullptr;
-      n->value = compile_next(c, idx + 1);
+      n->value = value;
       n->end = n->value->end;
       n->tail = n->value->tail;
       n->pure = n->value->pure;
@@ -407,8 +410,23 @@ Node* compile_value(Compiler& c, int32_t idx) {
   }
 }
 
+// The chain's operands are all literals or word reads and its operators
+// all plain: it may be computed in one pass (ReadChainNode).
+bool is_read_chain(Node* first, const std::vector<InfixStep>& steps) {
+  if (!is_plain_read(first)) return false;
+  for (const InfixStep& s : steps)
+    if (!is_plain_read(s.rhs) || !is_plain_operator(s.op)) return false;
+  return true;
+}
+
+ChainRead chain_read_of(Node* n) {
+  if (n->run == run_const) return {&static_cast<ConstNode*>(n)->v, nullptr};
+  return {nullptr, &static_cast<GetNode*>(n)->ref};
+}
+
 InfixNode* new_infix(Compiler& c, Node* first, std::vector<InfixStep>& steps) {
-  InfixNode* n = new_node<InfixNode>(c, run_infix, first->at);
+  bool chain = is_read_chain(first, steps);
+  InfixNode* n = chain ? new_node<ReadChainNode>(c, run_read_chain, first->at) : new_node<InfixNode>(c, run_infix, first->at);
   n->first = first;
   n->nsteps = (int)steps.size();
   n->steps = gc_array<InfixStep>(steps.size());
@@ -427,7 +445,13 @@ InfixNode* new_infix(Compiler& c, Node* first, std::vector<InfixStep>& steps) {
   n->end = steps.back().rhs->end;
   n->tail = last;
   n->pure = pure;
-  if (n->nsteps == 1 && is_plain_read(first) && is_plain_read(n->steps[0].rhs)) n->run = run_read_operator;
+  if (chain) {
+    ChainRead* reads = gc_array<ChainRead>(steps.size() + 1);
+    reads[0] = chain_read_of(first);
+    for (size_t k = 0; k < steps.size(); k++) reads[k + 1] = chain_read_of(n->steps[k].rhs);
+    static_cast<ReadChainNode*>(n)->reads = reads;
+    static_cast<ReadChainNode*>(n)->cells = gc_array<const Value*>(steps.size() + 1);
+  }
   return n;
 }
 

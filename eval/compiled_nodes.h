@@ -183,6 +183,42 @@ struct InfixNode : Node {
   InfixStep* steps;
 };
 
+// An operator chain whose operands are all literals or word reads and
+// whose operators all compute from their arguments alone (i // 3 = 0,
+// n - 1): on integers it is computed in one pass over the steps, anything
+// else runs as an InfixNode. reads[0] is the first operand, reads[k + 1]
+// the right operand of step k.
+struct ChainRead {
+  const Value* literal;  // the literal's value, null for a word
+  WordRef* ref;
+};
+
+// The places a chain's words were last found at, trusted while no context
+// anywhere gained or dropped an entry (the context epoch), the search
+// starts where it did (the current context) and no word's cell gained or
+// lost a function (the code epoch). The last one is what keeps an
+// operator's native: it holds for operators found in the root context,
+// whose cells change only through store_word, so a chain with an operator
+// found elsewhere (a function's argument named like one) is not cached.
+struct ChainCells {
+  uint32_t context_epoch;  // 0 while nothing is cached
+  uint32_t code_epoch;
+  Context* current;
+};
+
+struct ReadChainNode : InfixNode {
+  ChainRead* reads;
+  ChainCells cached;
+  const Value** cells;  // each operand's value: the literal or the word's cell
+};
+
+// A set-word of a ReadChainNode, stored in the same step; the word's cell
+// is kept under the same rule.
+struct SetChainNode : SetNode {
+  ChainCells cached;
+  Value* cell;
+};
+
 struct ParenNode : Node {
   Series* ser;
 };

@@ -545,26 +545,98 @@ int32_t run_infix(Node* nb, Value* out) {
   return n->end;
 }
 
-// One operator between two reads (n < 2, i + 1): with both operands
-// integers and the operator still the native compiled for, the result is
-// computed here; anything else runs as run_infix, which reads the operands
-// again (reading runs no code).
-static inline const Value* read_operand(Node* a) {
-  if (a->run == run_const) return &static_cast<ConstNode*>(a)->v;
-  Value* cell = resolve(&static_cast<GetNode*>(a)->ref);
-  return cell && !is_callable(cell->type) ? cell : nullptr;
+// The operand of a chain step: a literal's value or a word's cell.
+static inline const Value* chain_read(const ChainRead* r) { return r->literal ? r->literal : resolve(r->ref); }
+
+static inline bool cells_still_good(const ChainCells* c) {
+  return c->current == g_current && c->context_epoch == g_context_epoch && c->code_epoch == g_code_epoch;
 }
 
-[[gnu::hot]] int32_t run_read_operator(Node* nb, Value* out) {
-  InfixNode* n = static_cast<InfixNode*>(nb);
-  InfixStep* s = n->steps;
-  const Value* a = read_operand(n->first);
-  const Value* b = read_operand(s->rhs);
-  Value* op = resolve(&s->ref);
-  if (a && b && op && op->type == T_NATIVE && op->fn == s->op && a->type == T_INTEGER && b->type == T_INTEGER &&
-      fast_integer_op(out, s->kind, a->i, b->i)) {
-    if (n->store_tail && n->tail >= 0) note_position(n->cb->ser, n->tail);
-    return n->end;
+static inline void keep_cells(ChainCells* c) {
+  c->current = g_current;
+  c->context_epoch = g_context_epoch;
+  c->code_epoch = g_code_epoch;
+}
+
+// Finds the cell of every operand and checks every operator against the
+// native it was compiled for; false when a word is not found or an
+// operator is not that native any more.
+[[gnu::noinline]] static bool find_chain_cells(ReadChainNode* n) {
+  n->cached.current = nullptr;
+  bool keep = true;
+  for (int k = 0; k <= n->nsteps; k++) {
+    const Value* v = chain_read(&n->reads[k]);
+    if (!v) return false;
+    n->cells[k] = v;
   }
-  return run_infix(nb, out);
+  for (int k = 0; k < n->nsteps; k++) {
+    InfixStep* s = &n->steps[k];
+    Value* op = resolve(&s->ref);
+    if (!op || op->type != T_NATIVE || op->fn != s->op) return false;
+    keep = keep && s->ref.found == g_root;
+  }
+  if (keep) keep_cells(&n->cached);
+  return true;
+}
+
+// A chain of reads and plain operators on integers, computed here while
+// every operator word still holds the native it was compiled for. False,
+// with out untouched, whenever the result might not be the natives': an
+// operand that is not an integer (a comparison's result fed on, a word
+// holding a function, which would be called), an overflow, a remainder by
+// 0 or -1. Reading runs no code, so the caller may then run the chain
+// again the general way.
+static inline __attribute__((always_inline)) bool integer_chain(ReadChainNode* n, Value* out) {
+  if (!cells_still_good(&n->cached) && !find_chain_cells(n)) return false;
+  const Value** cells = n->cells;
+  if (cells[0]->type != T_INTEGER) return false;
+  int64_t acc = cells[0]->i;
+  bool logic = false;
+  for (int k = 0; k < n->nsteps; k++) {
+    const Value* b = cells[k + 1];
+    if (b->type != T_INTEGER || logic) return false;
+    int64_t v = b->i;
+    switch (n->steps[k].kind) {
+      case NATIVE_INT_ADD: if (__builtin_add_overflow(acc, v, &acc)) return false; break;
+      case NATIVE_INT_SUBTRACT: if (__builtin_sub_overflow(acc, v, &acc)) return false; break;
+      case NATIVE_INT_MULTIPLY: if (__builtin_mul_overflow(acc, v, &acc)) return false; break;
+      case NATIVE_INT_REMAINDER: if (v == 0 || v == -1) return false; acc %= v; break;
+      case NATIVE_INT_EQUAL: acc = acc == v; logic = true; break;
+      case NATIVE_INT_NOT_EQUAL: acc = acc != v; logic = true; break;
+      case NATIVE_INT_LESSER: acc = acc < v; logic = true; break;
+      case NATIVE_INT_GREATER: acc = acc > v; logic = true; break;
+      case NATIVE_INT_LESSER_OR_EQUAL: acc = acc <= v; logic = true; break;
+      case NATIVE_INT_GREATER_OR_EQUAL: acc = acc >= v; logic = true; break;
+      default: return false;
+    }
+  }
+  if (logic) set_logic(out, acc != 0);
+  else set_integer(out, acc);
+  return true;
+}
+
+[[gnu::hot]] int32_t run_read_chain(Node* nb, Value* out) {
+  if (!integer_chain(static_cast<ReadChainNode*>(nb), out)) return run_infix(nb, out);
+  if (nb->store_tail && nb->tail >= 0) note_position(nb->cb->ser, nb->tail);
+  return nb->end;
+}
+
+// A set-word of a chain (i: i + 1): computed and stored in one step, with
+// no operator appeared after the chain since it was compiled and no
+// assignment trace on; the general set otherwise, which computes the
+// chain again.
+int32_t run_set_chain(Node* nb, Value* out) {
+  SetChainNode* s = static_cast<SetChainNode*>(nb);
+  Node* v = s->value;
+  if (g_trace_assignments || (v->next_sym >= 0 && symbol_maybe_infix(v->next_sym))) return run_set(nb, out);
+  if (!cells_still_good(&s->cached)) {
+    s->cached.current = nullptr;
+    s->cell = resolve(&s->ref);
+    if (!s->cell) return run_set(nb, out);
+    keep_cells(&s->cached);
+  }
+  if (!integer_chain(static_cast<ReadChainNode*>(v), out)) return run_set(nb, out);
+  store_word(s->cell, out);
+  if (nb->store_tail && nb->tail >= 0) note_position(nb->cb->ser, nb->tail);
+  return nb->end;
 }

@@ -20,12 +20,13 @@ ExitSignal g_exit_signal = EXIT_NONE;
 Value g_return_slot;
 EvalPosition g_eval_pos;
 
-int64_t loop_limit() {
-  static int64_t limit = [] {
-    const char* s = std::getenv("QX_LOOP_LIMIT");
-    return s ? (int64_t)std::atoi(s) : (int64_t)0;
-  }();
-  return limit;
+int64_t g_loop_limit = 0;
+bool g_trace_assignments = false;
+
+void read_eval_settings() {
+  const char* s = std::getenv("QX_LOOP_LIMIT");
+  g_loop_limit = s ? (int64_t)std::atoi(s) : (int64_t)0;
+  g_trace_assignments = std::getenv("QX_SETTRACE") != nullptr;
 }
 
 // ---- word lookup -----------------------------------------------------------
@@ -92,18 +93,11 @@ void name_on_assignment(int32_t sym, const Value* v) {
   }
 }
 
-static void trace_set(int32_t sym, Context* bind) {
-  static const char* on = std::getenv("QX_SETTRACE");
-  if (!on) return;
+void trace_assignment(int32_t sym, Context* bind) {
   const char* s = symbol_text(sym);
   if (strcmp(s, "facet-words") && strcmp(s, "layout-words") && strcmp(s, "track")) return;
   std::fflush(stdout);
   std::fprintf(stderr, "SET %s wc=%p Current=%p Root=%p\n", s, (void*)bind, (void*)g_current, (void*)g_root);
-}
-
-void before_assignment(int32_t sym, Context* bind, const Value* v) {
-  trace_set(sym, bind);
-  name_on_assignment(sym, v);
 }
 
 // Stores v the way a set-word does: a bound word writes into its own
@@ -225,7 +219,7 @@ void trace_error_position(const char* id, const char* arg1, const char* arg2) {
   Value word = *v;
   check_stack_depth();
   do_next(out, blk, idx);
-  trace_set(word.word.sym, word.word.bind);
+  if (g_trace_assignments) trace_assignment(word.word.sym, word.word.bind);
   assign_set_word(&word, out);
 }
 

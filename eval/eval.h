@@ -15,10 +15,12 @@ enum ExitSignal : uint8_t { EXIT_NONE = 0, EXIT_BREAK, EXIT_RETURN };
 extern ExitSignal g_exit_signal;
 extern Value g_return_slot;
 
-// QX_LOOP_LIMIT caps the iterations of every loop: read once, 0 means
-// unlimited.
-int64_t loop_limit();
-inline bool over_limit(int64_t iterations) { return loop_limit() > 0 && iterations >= loop_limit(); }
+// QX_LOOP_LIMIT caps the iterations of every loop: read when the
+// interpreter boots (read_eval_settings), 0 means unlimited. Loops test it
+// on every iteration, so it is a plain variable.
+extern int64_t g_loop_limit;
+inline int64_t loop_limit() { return g_loop_limit; }
+inline bool over_limit(int64_t iterations) { return g_loop_limit > 0 && iterations >= g_loop_limit; }
 
 // Evaluates one value at idx (no infix), advancing idx past what it used.
 void eval_value(Value* out, Series* blk, int32_t& idx);
@@ -27,9 +29,20 @@ void do_next(Value* out, Series* blk, int32_t& idx);
 // The operators after a value: while the word at idx is an operator, its
 // right operand is evaluated and the operator applied to out and it.
 void do_infix_tail(Value* out, Series* blk, int32_t& idx);
+// QX_SETTRACE, read when the interpreter boots: assignments of a few words
+// are traced on standard error.
+extern bool g_trace_assignments;
+// Reads QX_LOOP_LIMIT and QX_SETTRACE.
+void read_eval_settings();
+void trace_assignment(int32_t sym, Context* bind);
+void name_on_assignment(int32_t sym, const Value* v);
 // Before a set-word stores v: the assignment trace and the naming of an
-// unnamed function or unresolved native by the word.
-void before_assignment(int32_t sym, Context* bind, const Value* v);
+// unnamed function or unresolved native by the word. Only those two kinds
+// of value are named, so other assignments skip the call.
+inline void before_assignment(int32_t sym, Context* bind, const Value* v) {
+  if (g_trace_assignments) trace_assignment(sym, bind);
+  if (v->type == T_NATIVE || v->type == T_FUNCTION) name_on_assignment(sym, v);
+}
 
 // Operators on two integers are computed in place when the result is
 // certain to be what the native gives (kind is the native's NativeKind);
@@ -63,9 +76,6 @@ Value* lookup_word(const Value* word);
 Value* lookup_in_chain(Context* start, int32_t sym);
 // Assigns like a set-word does.
 void set_word_value(const Value* word, const Value* v);
-// Names an unnamed function (for error reports) or resolves an unresolved
-// native by the word it is first assigned to.
-void name_on_assignment(int32_t sym, const Value* v);
 
 // The record of the native whose handler is running (its refinement layout).
 extern Func* g_current_native;

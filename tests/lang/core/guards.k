@@ -105,6 +105,27 @@ r: copy []
 loop 2 [append r do blk  append r f "x"]
 print ["operator shadowed:" mold r]
 
+; Operator expressions between words and literals keep the cells their
+; words were found in while no context gains or drops an entry: the same
+; code run from another context, many globals added (which moves the
+; cells), an operator that is a function's argument.
+blk: to-block "n: n + 1 n * 10"
+n: 0 a: b: c: d: none
+f: func [/local n] [n: 5 reduce [do blk n]]
+a: do blk  b: do blk  c: f  d: do blk
+print ["chain run from another context:" a b mold c d n]
+r: copy []
+repeat i 3 [
+    n: n + 1
+    append r n
+    if i = 2 [repeat k 3000 [set to-word rejoin ["fresh" k] k]]
+]
+print ["globals added under a chain:" mold r n]
+apply-op: func [+ a b] [a + b]
+r: copy []
+loop 3 [append r apply-op :+ 1 2  append r apply-op :* 3 4]
+print ["operator as an argument:" mold r]
+
 ; ---- blocks modified while they run ------------------------------------------
 
 ; A later expression of the running block changes.

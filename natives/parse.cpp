@@ -259,9 +259,35 @@ bool match_into(const Input& in, const Value* rule, int32_t& idx) {
   return true;
 }
 
+// The char or charset a repeated rule matches in text, when it is one:
+// matching it runs no code, so it can be resolved once for the whole run
+// instead of once for every byte.
+const Value* byte_class_rule(const Input& in, Series* rules, int32_t sub) {
+  if (!in.bytes) return nullptr;
+  const Value* r = &rules->cells[sub];
+  if (r->type == T_WORD) {
+    if (keyword_of(r) != KW_NONE_MATCH) return nullptr;
+    r = resolve_rule_word(r);
+  }
+  return r->type == T_BITSET || r->type == T_CHAR ? r : nullptr;
+}
+
 // some, any and opt: repeat while the rule matches and moves the input on.
 bool match_repeat(const Input& in, Series* rules, int32_t sub, int32_t& idx, Keyword kw) {
   int matched = 0;
+  if (const Value* r = byte_class_rule(in, rules, sub)) {
+    for (;;) {
+      int32_t save = idx;
+      skip_space(in, idx);
+      if (!match_terminal(in, r, idx)) {
+        idx = save;
+        break;
+      }
+      matched++;
+      if (kw == KW_OPT) break;
+    }
+    return kw != KW_SOME || matched > 0;
+  }
   for (;;) {
     int32_t save = idx;
     skip_space(in, idx);

@@ -24,20 +24,24 @@ enum Keyword {
 
 // Keywords are recognised by exact spelling: a table indexed by symbol id
 // (the keywords are interned early, so it stays small).
-Keyword keyword_of(const Value* v) {
-  static std::vector<int8_t> table = [] {
-    const char* names[KW_COUNT] = {"end", "none", "skip", "some", "any", "opt", "to",
-                                   "thru", "copy", "set", "not", "and", "into", "|"};
-    std::vector<int8_t> t;
-    for (int k = 0; k < KW_COUNT; k++) {
-      int32_t sym = intern_symbol(names[k]);
-      if ((size_t)sym >= t.size()) t.resize((size_t)sym + 1, (int8_t)KW_NONE_MATCH);
-      t[(size_t)sym] = (int8_t)k;
-    }
-    return t;
-  }();
-  if (v->type != T_WORD || v->word.sym < 0 || (size_t)v->word.sym >= table.size()) return KW_NONE_MATCH;
-  return (Keyword)table[(size_t)v->word.sym];
+// Keywords by symbol: filled at the first parse, read for nearly every
+// rule cell every time a rule is tried, so kept to a bounds check and a load.
+std::vector<int8_t> g_keywords;
+
+void fill_keywords() {
+  const char* names[KW_COUNT] = {"end", "none", "skip", "some", "any", "opt", "to",
+                                 "thru", "copy", "set", "not", "and", "into", "|"};
+  for (int k = 0; k < KW_COUNT; k++) {
+    int32_t sym = intern_symbol(names[k]);
+    if ((size_t)sym >= g_keywords.size()) g_keywords.resize((size_t)sym + 1, (int8_t)KW_NONE_MATCH);
+    g_keywords[(size_t)sym] = (int8_t)k;
+  }
+}
+
+inline Keyword keyword_of(const Value* v) {
+  if (v->type != T_WORD) return KW_NONE_MATCH;
+  uint32_t sym = (uint32_t)v->word.sym;
+  return sym < g_keywords.size() ? (Keyword)g_keywords[sym] : KW_NONE_MATCH;
 }
 
 bool is_bar(const Value* v) { return keyword_of(v) == KW_BAR; }
@@ -465,6 +469,7 @@ Value* n_parse(Value* r, Value* a, int count) {
   bool case_sensitive = count > 3 && is_true(&a[3]);
   bool bytes = input.type == T_STRING || input.type == T_BINARY;
   if (!bytes && input.type != T_BLOCK) return ret_logic(r, false);
+  if (g_keywords.empty()) fill_keywords();
   if (rules.type == T_BLOCK) {
     Input in = make_input(&input, case_sensitive, all);
     int32_t idx = input.pos;

@@ -81,7 +81,6 @@ Library g_repend;
 Func* g_insert;
 Func* g_tail;
 Func* g_form;
-int g_insert_dup = -1;  // slot of insert's /dup flag
 
 bool add_dep(Library& lib, const Value* word) {
   if (word->word.bind == lib.f->ctx) return true;  // the function's own word
@@ -146,28 +145,17 @@ bool collect(Library& lib, Series* s, int depth) {
   return true;
 }
 
-// Calls a native with the given leading arguments, the rest none.
-void call_args(Value* out, Func* native, const Value* given, int ngiven) {
-  int n = native->nslots > ngiven ? native->nslots : ngiven;
+// append's `insert/dup tail series :value 1` (a count of 1 is insert
+// without /dup) by insert's handler, with the tail taken as tail does.
+void insert_at_tail(const Value* series, const Value* value) {
+  const int n = g_insert->nslots;
   Value* args = (Value*)alloca(sizeof(Value) * n);
-  for (int i = 0; i < n; i++) {
-    if (i < ngiven) args[i] = given[i];
-    else set_none(&args[i]);
-  }
-  call_native(out, native, args, n);
-}
-
-// append's `insert/dup tail series :value 1`.
-void insert_once_at_tail(const Value* series, const Value* value) {
-  int n = g_insert->nslots;
-  Value* args = (Value*)alloca(sizeof(Value) * n);
-  call_args(&args[0], g_tail, series, 1);
+  args[0] = *series;
+  args[0].pos = series->ser->len;
   args[1] = *value;
   for (int i = 2; i < n; i++) set_none(&args[i]);
-  set_logic(&args[g_insert_dup], true);
-  set_integer(&args[g_insert_dup + 1], 1);
   Value ignored;
-  call_native(&ignored, g_insert, args, n);
+  with_memory_errors([&] { g_insert->row->fn(&ignored, args, n); });
 }
 
 bool probes_hold(const Library& lib) {
@@ -234,9 +222,9 @@ bool fast_append(Value* out, Func* f, Value* slots, int count) {
   const Value* series = &slots[0];
   const Value* value = &slots[1];
   if (series->type != T_STRING && series->type != T_BLOCK) return false;
-  if (value->type == T_UNSET || (series->type == T_STRING && value->type == T_BLOCK)) return false;
+  if (!series->ser || value->type == T_UNSET || (series->type == T_STRING && value->type == T_BLOCK)) return false;
   if (!intact(g_append)) return false;
-  insert_once_at_tail(series, value);
+  insert_at_tail(series, value);
   *out = *series;
   return true;
 }
@@ -556,9 +544,7 @@ void note_library_functions() {
   g_insert = root_function("insert", T_NATIVE);
   g_tail = root_function("tail", T_NATIVE);
   g_form = root_function("form", T_NATIVE);
-  if (!g_insert || !g_tail || !g_form) return;
-  g_insert_dup = find_refinement_slot(g_insert, "dup");
-  if (g_insert_dup < 2 || g_insert_dup + 1 >= g_insert->nslots) return;
+  if (!g_insert || !g_tail || !g_form || !g_insert->row || g_insert->nslots < 2) return;
   g_library_append = note(g_append, "append", 5, {{"insert", g_insert}, {"tail", g_tail}});
   g_library_join = note(g_join, "join", 1, {{"insert", g_insert}, {"tail", g_tail}, {"form", g_form}});
   Func* either = root_function("either", T_NATIVE);

@@ -4,6 +4,7 @@
 #include "loader/mold.h"
 
 #include <cctype>
+#include <charconv>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -55,9 +56,8 @@ void append_fmt(std::string& out, const char* fmt, ...) {
 }
 
 void append_int(std::string& out, int64_t n) {
-  char buf[24];
-  int len = snprintf(buf, sizeof buf, "%" PRId64, n);
-  out.append(buf, (size_t)len);
+  char buf[kIntegerDigits];
+  out.append(buf, (size_t)(format_integer(buf, n) - buf));
 }
 
 void indent(std::string& out) { out.append((size_t)(g_mold_level > 0 ? g_mold_level : 0) * 4, ' '); }
@@ -553,7 +553,11 @@ void mold_any(std::string& out, const Value* v, bool form) {
       }
       return;
     case T_TUPLE: mold_tuple(out, v); return;
-    case T_PAIR: append_fmt(out, "%" PRId64 "x%" PRId64, v->xy.x, v->xy.y); return;
+    case T_PAIR:
+      append_int(out, v->xy.x);
+      out += 'x';
+      append_int(out, v->xy.y);
+      return;
     case T_STRING:
       if (form) out.append(value_bytes(v));
       else mold_string(out, value_bytes(v));
@@ -629,6 +633,10 @@ void mold_any(std::string& out, const Value* v, bool form) {
 
 }  // namespace
 
+// to_chars writes the digits printf would, at a fraction of the cost:
+// integers are formed on every append of a number to text.
+char* format_integer(char* buf, int64_t n) { return std::to_chars(buf, buf + kIntegerDigits, n).ptr; }
+
 void format_decimal(std::string& out, double d) {
   char buf[64];
   int n = snprintf(buf, sizeof buf, "%.15g", d);
@@ -653,7 +661,9 @@ void format_decimal(std::string& out, double d) {
 void mold_into(std::string& out, const Value* v, bool form) {
   if (g_mold_level == 0) {
     g_object_count = 0;
-    g_series_open.clear();
+    // clear() sweeps every bucket even when the set is empty, as it
+    // nearly always is here.
+    if (!g_series_open.empty()) g_series_open.clear();
   }
   mold_any(out, v, form);
 }

@@ -17,6 +17,10 @@ constexpr int64_t kEchoImagePixels = 65536;
 std::string mold_for_echo(const Value* v);
 // A new string! holding the mold or form of v.
 Value mold_to_string(const Value* v, bool form);
+// The text of an integer, as mold and form write it, into buf (room for
+// kIntegerDigits bytes); returns the end of the text.
+constexpr int kIntegerDigits = 24;
+char* format_integer(char* buf, int64_t n);
 // Decimal formatting shared with conversions: "%.15g" with ".0" added when
 // the text would otherwise read back as an integer, three-digit exponents.
 void format_decimal(std::string& out, double d);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 #include "core/context.h"
 #include "core/equal.h"
 #include "core/error.h"
@@ -253,6 +254,35 @@ std::string insert_text(const Value* v) {
   int32_t n = value_len(v);
   for (int32_t k = 0; k < n; k++) mold_into(out, &v->ser->cells[v->pos + k], true);
   return out;
+}
+
+int32_t insert_into(const Value* t, const Value* v, bool only, int64_t dup) {
+  Series* s = t->ser;
+  if (t->type == T_BLOCK || t->type == T_PAREN) {
+    if (v->type != T_BLOCK || only) {
+      const Value one = *v;
+      return splice(s, t->pos, 0, &one, 1, dup);
+    }
+    const int32_t n = value_len(v);
+    const Value* from = n ? value_cells(v) : nullptr;
+    if (v->ser != s) return splice(s, t->pos, 0, from, (size_t)n, dup);
+    // Growing the buffer would move the cells being inserted.
+    std::vector<Value> cells(from, from + n);
+    return splice(s, t->pos, 0, cells.data(), cells.size(), dup);
+  }
+  // The common values go in without a formed copy: a string's own bytes
+  // (unless they are the target's, which growing would move) and an
+  // integer's digits.
+  if (v->type == T_STRING && v->ser != s) {
+    const std::string_view text = value_bytes(v);
+    return splice(s, t->pos, 0, text.data(), text.size(), dup);
+  }
+  if (v->type == T_INTEGER) {
+    char digits[kIntegerDigits];
+    return splice(s, t->pos, 0, digits, (size_t)(format_integer(digits, v->i) - digits), dup);
+  }
+  const std::string text = insert_text(v);
+  return splice(s, t->pos, 0, text.data(), text.size(), dup);
 }
 
 std::string insert_bytes(const Value* v) {

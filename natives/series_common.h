@@ -55,6 +55,11 @@ int compare_order(const Value* a, const Value* b);
 // Text a value contributes to an any-string target: its formed text, or
 // for a block the formed elements joined with nothing between.
 std::string insert_text(const Value* v);
+// insert's work for a block, paren or any-string target t: dup copies of
+// what v contributes (a block's elements from its position unless only,
+// else v itself; into text, insert_text) at t's position, which is
+// clamped to the buffer. Returns the position after them.
+int32_t insert_into(const Value* t, const Value* v, bool only, int64_t dup);
 // Bytes a value contributes to a binary target.
 std::string insert_bytes(const Value* v);
 

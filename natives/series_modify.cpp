@@ -46,12 +46,8 @@ Value* n_insert(Value* r, Value* a, int count) {
   const Value* v = args.at(1);
   int64_t dup = dup_count(args, 5);
   *r = *t;
-  if (is_block_target(t->type)) {
-    std::vector<Value> cells = cells_of(v, args.flag(4));
-    r->pos = splice(t->ser, t->pos, 0, cells.data(), cells.size(), dup);
-  } else if (is_any_string(t->type)) {
-    std::string text = insert_text(v);
-    r->pos = splice(t->ser, t->pos, 0, text.data(), text.size(), dup);
+  if (is_block_target(t->type) || is_any_string(t->type)) {
+    r->pos = insert_into(t, v, args.flag(4), dup);
   } else if (t->type == T_BINARY) {
     std::string bytes = insert_bytes(v);
     splice(t->ser, t->pos, 0, bytes.data(), bytes.size(), dup);

@@ -27,6 +27,10 @@ void run_whole(Value* out, Series* blk);
 // True when it stopped there; out holds the last value.
 bool run_until_truth(Value* out, Series* blk, int32_t idx, bool stop_on);
 
+// How reduce runs its block: each expression from idx with the operators
+// after it, whatever the exit signal, its value handed to take.
+void run_each_expression(Series* blk, int32_t idx, void (*take)(void* arg, const Value* v), void* arg);
+
 // Set once at start-up: KELVO_WALKER_ONLY=1 never compiles, and
 // KELVO_COMPILE_EAGER=1 compiles every block the first time it runs (not
 // only blocks that run again), which is how the tests put the compiled

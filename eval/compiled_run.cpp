@@ -159,6 +159,25 @@ bool run_until_truth(Value* out, Series* blk, int32_t idx, bool stop_on) {
   return false;
 }
 
+void run_each_expression(Series* blk, int32_t idx, void (*take)(void* arg, const Value* v), void* arg) {
+  CBlock* cb = (CBlock*)series_compiled(blk);
+  if ((uintptr_t)cb < kFirstPointer || cb->version != blk->version) cb = g_walker_only ? nullptr : hot_block(blk);
+  Value v;
+  while (idx < blk->len) {
+    if (cb && cb->version != blk->version) cb = hot_block(blk);
+    if (cb) {
+      int32_t start = idx;
+      Node* e = cb->at[idx];
+      if (!e) e = cb->at[idx] = compile_expression(cb, idx);
+      idx = index_of(run_next_inline(e, &v));
+      if (cb->deopts && !forget_expression(cb, start)) cb = nullptr;
+    } else {
+      do_next(&v, blk, idx);
+    }
+    take(arg, &v);
+  }
+}
+
 // ---- shared by the runners -----------------------------------------------------
 
 Value* resolve_slow(WordRef* r, Context* start) {

@@ -295,13 +295,13 @@ void do_block_current(Value* out, const Value* block) { do_series(out, block->se
 
 void reduce_value(Value* out, const Value* v) {
   if (v->type != T_BLOCK && v->type != T_PAREN) { *out = *v; return; }
-  Value src = *v;
-  Value result = make_block(8);
-  int32_t idx = src.pos;
-  Value item;
-  while (idx < src.ser->len) {
-    do_next(&item, src.ser, idx);
-    series_append_cell(result.ser, &item);
-  }
+  const Value src = *v;
+  // Each expression takes at least one cell, so a short block needs no
+  // more room than its cells.
+  const int32_t cells = value_len(&src);
+  Value result = make_block(cells < 8 ? cells : 8);
+  run_each_expression(
+      src.ser, src.pos, [](void* block, const Value* item) { series_append_cell(((Value*)block)->ser, item); },
+      &result);
   *out = result;
 }

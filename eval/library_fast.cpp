@@ -229,22 +229,28 @@ bool fast_append(Value* out, Func* f, Value* slots, int count) {
   return true;
 }
 
-// join of a block: the body's `out: copy ""` and, for each value from the
-// block's head, `insert tail out form :item`. Inserting a string at the
-// tail of text adds its bytes, so the formed values are written one after
-// the other into one buffer. Forming runs no code of the user's; text too
-// long for a series is left to the body, whose insert reports it.
-bool fast_join(Value* out, Func* f, Value* slots, int count) {
-  if (count < 1 || slots[0].type != T_BLOCK || !intact(g_join)) return false;
-  const Series* blk = slots[0].ser;
+// The join of n values: each formed, one after the other. Forming runs no
+// code of the user's; text too long for a series is left to the body,
+// whose insert reports it (false).
+bool join_cells(Value* out, const Value* cells, int32_t n) {
   bool fits = false;
   with_memory_errors([&] {
     std::string text;
-    for (int32_t i = 0; i < blk->len; i++) mold_into(text, &blk->cells[i], true);
+    for (int32_t i = 0; i < n; i++) mold_into(text, &cells[i], true);
     fits = text.size() <= (size_t)kMaxSeriesLength;
     if (fits) *out = make_string(text);
   });
   return fits;
+}
+
+// join of a block: the body's `out: copy ""` and, for each value from the
+// block's head, `insert tail out form :item`. Inserting a string at the
+// tail of text adds its bytes, so the formed values are written one after
+// the other into one buffer.
+bool fast_join(Value* out, Func* f, Value* slots, int count) {
+  if (count < 1 || slots[0].type != T_BLOCK || !intact(g_join)) return false;
+  const Series* blk = slots[0].ser;
+  return join_cells(out, blk->cells, blk->len);
 }
 
 // ---- for ---------------------------------------------------------------
@@ -463,16 +469,53 @@ Func* note_for() {
 // ---- rejoin and repend -------------------------------------------------
 
 // The function a word of the library's body names (checked by intact).
-Func* dep_function(const Library& lib, const char* name) {
-  const int32_t sym = intern_symbol(name);
+Func* dep_function(const Library& lib, int32_t sym) {
   for (int k = 0; k < lib.ndeps; k++)
     if (lib.deps[k].sym == sym) return lib.deps[k].cell->fn;
   return nullptr;
 }
 
+// What reduce makes of a block, while it is consumed at once: the values
+// of the first few expressions are kept here rather than in a new block,
+// the rest (when the block is longer or grows as it runs) in one.
+struct Reduced {
+  static const int kHeld = 8;
+  Value held[kHeld];
+  int32_t n = 0;
+  Value block;
+
+  explicit Reduced(const Value* v) {
+    set_none(&block);
+    with_memory_errors([&] { run_each_expression(v->ser, v->pos, take, this); });
+  }
+  static void take(void* self, const Value* item) {
+    Reduced& r = *(Reduced*)self;
+    if (r.block.type == T_NONE && r.n < kHeld) {
+      r.held[r.n++] = *item;
+      return;
+    }
+    if (r.block.type == T_NONE) {
+      r.block = make_block(2 * kHeld);
+      for (int32_t i = 0; i < r.n; i++) series_append_cell(r.block.ser, &r.held[i]);
+    }
+    series_append_cell(r.block.ser, item);
+  }
+  bool in_place() const { return block.type == T_NONE; }
+  // The block reduce would have returned.
+  Value as_block() {
+    if (in_place()) {
+      block = make_block(n);
+      for (int32_t i = 0; i < n; i++) series_append_cell(block.ser, &held[i]);
+    }
+    return block;
+  }
+};
+
 // rejoin's body: `either block? :block [join reduce head block] [copy ""]`.
 // The functions of an expression are found before its arguments are
-// evaluated, so the join called is the one named before reduce ran.
+// evaluated, so the join called is the one named before reduce ran. The
+// library's join of the reduced values is their forms joined, so they are
+// formed where they were gathered.
 bool fast_rejoin(Value* out) {
   Context* c = g_library_rejoin->ctx;
   if (c->count != 1 || !intact(g_rejoin)) return false;
@@ -480,38 +523,78 @@ bool fast_rejoin(Value* out) {
     *out = make_string("");
     return true;
   }
-  Func* join = dep_function(g_rejoin, "join");
+  static const int32_t join_sym = intern_symbol("join");
+  Func* join = dep_function(g_rejoin, join_sym);
   Value head = c->vals[0];
   head.pos = 0;
-  Value reduced;
-  with_memory_errors([&] { reduce_value(&reduced, &head); });
-  call_function(out, join, &reduced, 1);
+  Reduced reduced(&head);
+  if (join == g_library_join && reduced.in_place() && g_exit_signal == EXIT_NONE && intact(g_join) &&
+      join_cells(out, reduced.held, reduced.n))
+    return true;
+  Value block = reduced.as_block();
+  call_function(out, join, &block, 1);
   return true;
 }
 
 // repend's body without /only: `append series reduce :value`, the series
-// taken before reduce runs.
+// taken before reduce runs. The library's append of a block to a block
+// inserts its values at the tail, so the values are inserted from where
+// they were gathered, through a block header over them that insert only
+// reads.
 bool fast_repend(Value* out) {
   Context* c = g_library_repend->ctx;
   if (c->count != 3 || is_true(&c->vals[2]) || !intact(g_repend)) return false;
-  Func* append = dep_function(g_repend, "append");
+  static const int32_t append_sym = intern_symbol("append");
+  Func* append = dep_function(g_repend, append_sym);
   const int n = append->nslots;
   if (n < 2) return false;
   Value* slots = (Value*)alloca(sizeof(Value) * n);
   for (int i = 0; i < n; i++) set_none(&slots[i]);
   slots[0] = c->vals[0];
   const Value value = c->vals[1];
-  with_memory_errors([&] { reduce_value(&slots[1], &value); });
+  if (value.type != T_BLOCK && value.type != T_PAREN) {
+    slots[1] = value;
+  } else {
+    Reduced reduced(&value);
+    const Value& series = slots[0];
+    if (append == g_library_append && reduced.in_place() && g_exit_signal == EXIT_NONE && series.type == T_BLOCK &&
+        series.ser && intact(g_append)) {
+      Series held{};
+      held.kind = K_CELLS;
+      held.len = held.cap = reduced.n;
+      held.cells = reduced.held;
+      Value block;
+      set_series(&block, T_BLOCK, &held);
+      insert_at_tail(&series, &block);
+      *out = series;
+      return true;
+    }
+    slots[1] = reduced.as_block();
+  }
   call_function(out, append, slots, n);
   return true;
 }
 
 // f's body is the code text spells, word for word.
+// Whether two values are the same code: equal, with paths compared by their
+// elements as blocks are (the equality test finds two paths equal only
+// when they are the same path, so a body holding one, as append/only,
+// would never equal its text loaded again).
+bool same_code(const Value* a, const Value* b) {
+  if (a->type != b->type) return false;
+  if (!is_any_path(a->type) && a->type != T_BLOCK && a->type != T_PAREN) return values_equal(a, b, true);
+  const int32_t n = value_len(a);
+  if (n != value_len(b)) return false;
+  for (int32_t i = 0; i < n; i++)
+    if (!same_code(&a->ser->cells[a->pos + i], &b->ser->cells[b->pos + i])) return false;
+  return true;
+}
+
 bool body_is(const Func* f, const char* text) {
   Value expected = load_text(text);
   Value body = f->body;
   body.pos = 0;
-  return values_equal(&body, &expected, true);
+  return same_code(&body, &expected);
 }
 
 // Remembers the library function named name when its body reads nothing

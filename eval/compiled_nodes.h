@@ -157,6 +157,14 @@ struct CallNode : Node {
   int npending_args;      // those refinements' arguments, in gathering order
   Node** pending_args;
   int32_t* pending_slots;
+  // When the word was found in the root context: the state in which it
+  // last led to f. Root cells gain or lose a function only through
+  // store_word, which moves the code epoch, and every search gives what it
+  // gave while no context gains or drops an entry, so the word leads to f
+  // as long as the epochs and the current context are unchanged.
+  uint32_t reached_context_epoch;
+  uint32_t reached_code_epoch;
+  Context* reached_current;
 };
 
 // A call of a loop native (all, any, loop, repeat, foreach, while, until)

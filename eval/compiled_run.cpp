@@ -372,9 +372,23 @@ static inline bool run_branch(Value* out, uint8_t kind, const Value* slots) {
 
 // The function a call node was compiled for, reached again; null when its
 // word or path no longer leads to it.
-static inline bool reach_function(CallNode* n) {
+[[gnu::noinline]] static bool reach_function_again(CallNode* n) {
+  n->reached_current = nullptr;
   Value* cell = n->path ? walk_path(n->path, n->path_version, &n->ref, n->sels, n->nsel) : resolve(&n->ref);
-  return cell && cell->type == n->type && cell->fn == n->f;
+  if (!cell || cell->type != n->type || cell->fn != n->f) return false;
+  if (!n->path && n->ref.found == g_root) {
+    n->reached_context_epoch = g_context_epoch;
+    n->reached_code_epoch = g_code_epoch;
+    n->reached_current = g_current;
+  }
+  return true;
+}
+
+static inline bool reach_function(CallNode* n) {
+  if (n->reached_current == g_current && n->reached_context_epoch == g_context_epoch &&
+      n->reached_code_epoch == g_code_epoch)
+    return true;
+  return reach_function_again(n);
 }
 
 // Runs a call node's plain arguments into slots. False when one did not

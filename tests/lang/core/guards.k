@@ -226,6 +226,21 @@ r: copy []
 loop 2 [append r do blk2  append r g 'arg]
 print ["dynamic lookup:" mold r]
 
+; The same for functions: a global function called from a method until the
+; object gains a field of that name, and from a block run where a
+; function's argument of that name holds another function.
+helper: func [] ['global]
+obj: make object! [m: func [] [helper]]
+r: copy []
+loop 4 [append r obj/m  if 2 = length? r [obj/helper: func [] ['field]]]
+print ["method found in the object:" mold r]
+other: func [] ['argument]
+code: [helper]
+g: func [helper] [do code]
+r: copy []
+loop 3 [append r do code  append r g :other]
+print ["function argument found first:" mold r]
+
 ; A word unset between runs.
 x: 1
 code: [x]

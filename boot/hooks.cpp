@@ -2,6 +2,7 @@
 // null field is a layer not built yet: its callers do without it.
 #include "core/hooks.h"
 #include "image/image_hooks.h"
+#include "natives/series_common.h"
 #include "ports/ffi.h"
 #include "ports/file_natives.h"
 #include "ports/port.h"
@@ -33,4 +34,6 @@ const Hooks g_hooks = {
 
     .render_face_image = render_face_image,
     .window_pump = pump_for_wait,
+
+    .insert_into = series_natives::insert_into,
 };

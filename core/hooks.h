@@ -66,6 +66,12 @@ struct Hooks {
   // a pending modal pop-up's loop, or else until no window is left. Both
   // answer whether any window is still open.
   bool (*window_pump)(bool run_loop);
+
+  // ---- series -----------------------------------------------------------------
+  // insert's work on a block, paren or any-string target: dup copies of what
+  // value contributes at the target's position; the position after them.
+  // The library's append runs it without a call of the native.
+  int32_t (*insert_into)(const Value* target, const Value* value, bool only, int64_t dup);
 };
 
 extern const Hooks g_hooks;

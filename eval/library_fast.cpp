@@ -12,6 +12,7 @@
 #include <utility>
 #include "core/context.h"
 #include "core/equal.h"
+#include "core/hooks.h"
 #include "core/memory.h"
 #include "core/series.h"
 #include "core/symbols.h"
@@ -145,17 +146,12 @@ bool collect(Library& lib, Series* s, int depth) {
   return true;
 }
 
-// append's `insert/dup tail series :value 1` (a count of 1 is insert
-// without /dup) by insert's handler, with the tail taken as tail does.
+// append's `insert/dup tail series :value 1`, with the tail taken as tail
+// does, by insert's own work.
 void insert_at_tail(const Value* series, const Value* value) {
-  const int n = g_insert->nslots;
-  Value* args = (Value*)alloca(sizeof(Value) * n);
-  args[0] = *series;
-  args[0].pos = series->ser->len;
-  args[1] = *value;
-  for (int i = 2; i < n; i++) set_none(&args[i]);
-  Value ignored;
-  with_memory_errors([&] { g_insert->row->fn(&ignored, args, n); });
+  Value tail = *series;
+  tail.pos = series->ser->len;
+  with_memory_errors([&] { g_hooks.insert_into(&tail, value, false, 1); });
 }
 
 bool probes_hold(const Library& lib) {
@@ -627,7 +623,7 @@ void note_library_functions() {
   g_insert = root_function("insert", T_NATIVE);
   g_tail = root_function("tail", T_NATIVE);
   g_form = root_function("form", T_NATIVE);
-  if (!g_insert || !g_tail || !g_form || !g_insert->row || g_insert->nslots < 2) return;
+  if (!g_insert || !g_tail || !g_form || !g_hooks.insert_into) return;
   g_library_append = note(g_append, "append", 5, {{"insert", g_insert}, {"tail", g_tail}});
   g_library_join = note(g_join, "join", 1, {{"insert", g_insert}, {"tail", g_tail}, {"form", g_form}});
   Func* either = root_function("either", T_NATIVE);

@@ -51,7 +51,8 @@ int32_t splice(Series* s, int32_t pos, int64_t remove, const void* data, size_t 
   int32_t new_len = (int32_t)(old_len - remove + add);
   if (new_len > old_len) ensure_capacity(s, new_len);
   uint8_t* base = s->bytes;
-  if (add != remove)
+  // Appending, the commonest case, has no tail to move.
+  if (add != remove && pos + remove < old_len)
     std::memmove(base + (size_t)(pos + add) * es, base + (size_t)(pos + remove) * es, (size_t)(old_len - pos - remove) * es);
   for (int64_t k = 0; k < add; k += (int64_t)n) std::memcpy(base + (size_t)(pos + k) * es, data, n * es);
   // Cells dropped off the end are cleared so the collector does not keep

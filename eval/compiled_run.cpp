@@ -140,40 +140,44 @@ static inline __attribute__((always_inline)) void run_whole_inline(Value* out, S
 
 void run_whole(Value* out, Series* blk) { run_whole_inline(out, blk); }
 
-bool run_until_truth(Value* out, Series* blk, int32_t idx, bool stop_on) {
+// The compiled expressions of a block that all, any and reduce run
+// expression by expression, or null to walk it.
+static CBlock* stepping_block(Series* blk) {
   CBlock* cb = (CBlock*)series_compiled(blk);
   if ((uintptr_t)cb < kFirstPointer || cb->version != blk->version) cb = g_walker_only ? nullptr : hot_block(blk);
+  return cb;
+}
+
+// One expression at idx with the operators after it, whatever the exit
+// signal; the index after it. cb follows the block's changes.
+static inline int32_t step_expression(CBlock*& cb, Series* blk, int32_t idx, Value* out) {
+  if (cb && cb->version != blk->version) cb = hot_block(blk);
+  if (!cb) {
+    do_next(out, blk, idx);
+    return idx;
+  }
+  int32_t start = idx;
+  Node* e = cb->at[idx];
+  if (!e) e = cb->at[idx] = compile_expression(cb, idx);
+  idx = index_of(run_next_inline(e, out));
+  if (cb->deopts && !forget_expression(cb, start)) cb = nullptr;
+  return idx;
+}
+
+bool run_until_truth(Value* out, Series* blk, int32_t idx, bool stop_on) {
+  CBlock* cb = stepping_block(blk);
   while (idx < blk->len) {
-    if (cb && cb->version != blk->version) cb = hot_block(blk);
-    if (cb) {
-      int32_t start = idx;
-      Node* e = cb->at[idx];
-      if (!e) e = cb->at[idx] = compile_expression(cb, idx);
-      idx = index_of(run_next_inline(e, out));
-      if (cb->deopts && !forget_expression(cb, start)) cb = nullptr;
-    } else {
-      do_next(out, blk, idx);
-    }
+    idx = step_expression(cb, blk, idx, out);
     if (is_true(out) == stop_on) return true;
   }
   return false;
 }
 
 void run_each_expression(Series* blk, int32_t idx, void (*take)(void* arg, const Value* v), void* arg) {
-  CBlock* cb = (CBlock*)series_compiled(blk);
-  if ((uintptr_t)cb < kFirstPointer || cb->version != blk->version) cb = g_walker_only ? nullptr : hot_block(blk);
+  CBlock* cb = stepping_block(blk);
   Value v;
   while (idx < blk->len) {
-    if (cb && cb->version != blk->version) cb = hot_block(blk);
-    if (cb) {
-      int32_t start = idx;
-      Node* e = cb->at[idx];
-      if (!e) e = cb->at[idx] = compile_expression(cb, idx);
-      idx = index_of(run_next_inline(e, &v));
-      if (cb->deopts && !forget_expression(cb, start)) cb = nullptr;
-    } else {
-      do_next(&v, blk, idx);
-    }
+    idx = step_expression(cb, blk, idx, &v);
     take(arg, &v);
   }
 }

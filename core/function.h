@@ -17,7 +17,8 @@ typedef Value* (*NativeFn)(Value* result, Value* args, int count);
 // integer kinds let an infix operator on two integers be computed in place
 // when the result is certain to be the handler's; do and make gather their
 // arguments in their own way; the compiled form runs the branch of if,
-// either and unless and the loops from all to until itself.
+// either and unless and the loops from all to until itself, and reads and
+// writes the elements of pick and poke itself.
 enum NativeKind : uint8_t {
   NATIVE_PLAIN = 0,
   NATIVE_DO,
@@ -42,6 +43,8 @@ enum NativeKind : uint8_t {
   NATIVE_FOREACH,
   NATIVE_WHILE,
   NATIVE_UNTIL,
+  NATIVE_PICK,
+  NATIVE_POKE,
 };
 
 // One row of the native table (natives/table.cpp).

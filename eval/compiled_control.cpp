@@ -25,7 +25,8 @@ bool is_loop_native(const Func* f) {
 }  // namespace
 
 CallNode* control_call(CallNode* n) {
-  if (n->mode != CALL_NATIVE || !is_loop_native(n->f)) return n;
+  if (n->mode != CALL_NATIVE) return n;
+  if (!is_loop_native(n->f)) return series_access_call(n);
   ControlNode* c = (ControlNode*)GC_MALLOC(sizeof(ControlNode));
   *static_cast<CallNode*>(c) = *n;
   c->mode = CALL_CONTROL;

@@ -264,8 +264,15 @@ Node* compile_expression(CBlock* cb, int32_t idx);
 int32_t run_next(Node* n, Value* out);
 
 // The compiled call of f, made a ControlNode when f is a loop native with
-// the argument layout its native has.
+// the argument layout its native has, or a series access (below).
 CallNode* control_call(CallNode* n);
+// A call of pick or poke whose arguments are all read without running code
+// gets their runner (eval/compiled_series.cpp); other calls are returned
+// as they are.
+CallNode* series_access_call(CallNode* n);
+// A ReadChainNode's value when it is computed on integers without running
+// code; false otherwise, with nothing changed.
+bool read_chain_value(ReadChainNode* n, Value* out);
 // The loop of a ControlNode's native, run with the call's gathered slots;
 // false when the native is better called (a count it must convert).
 bool run_control(Value* out, CallNode* n, Value* slots);

@@ -652,6 +652,8 @@ static inline __attribute__((always_inline)) bool integer_chain(ReadChainNode* n
   return true;
 }
 
+bool read_chain_value(ReadChainNode* n, Value* out) { return integer_chain(n, out); }
+
 [[gnu::hot]] int32_t run_read_chain(Node* nb, Value* out) {
   if (!integer_chain(static_cast<ReadChainNode*>(nb), out)) return run_infix(nb, out);
   if (nb->store_tail && nb->tail >= 0) note_position(nb->cb->ser, nb->tail);

@@ -344,8 +344,8 @@ const NativeRow rows[] = {
     {"ninth", "value", n_ordinal<8>},
     {"tenth", "value", n_ordinal<9>},
     {"last", "value", n_last},
-    {"pick", "value index", n_pick},
-    {"poke", "value index new-value", n_poke},
+    {"pick", "value index", n_pick, NATIVE_PICK},
+    {"poke", "value index new-value", n_poke, NATIVE_POKE},
     {"extract", "series width /index pos", n_extract},
 };
 

@@ -571,7 +571,6 @@ bool fast_repend(Value* out) {
   return true;
 }
 
-// f's body is the code text spells, word for word.
 // Whether two values are the same code: equal, with paths compared by their
 // elements as blocks are (the equality test finds two paths equal only
 // when they are the same path, so a body holding one, as append/only,
@@ -586,6 +585,7 @@ bool same_code(const Value* a, const Value* b) {
   return true;
 }
 
+// f's body is the code text spells, word for word.
 bool body_is(const Func* f, const char* text) {
   Value expected = load_text(text);
   Value body = f->body;

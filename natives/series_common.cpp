@@ -41,7 +41,22 @@ void check_growth(const Series* s, int64_t extra) {
   if (n > kMaxSeriesLength || bytes > kMaxSeriesBytes) raise_error("out-of-range");
 }
 
+// splice's commonest case, n elements added once at the tail: nothing to
+// move or repeat.
+static int32_t append_once(Series* s, const void* data, size_t n) {
+  check_growth(s, size_i64(n));
+  const size_t es = s->kind == K_CELLS ? sizeof(Value) : 1;
+  const int32_t new_len = s->len + (int32_t)n;
+  ensure_capacity(s, new_len);
+  if (n) std::memcpy(s->bytes + (size_t)s->len * es, data, n * es);
+  s->len = new_len;
+  series_changed(s);
+  if (s->kind == K_TEXT) s->bytes[new_len] = 0;
+  return new_len;
+}
+
 int32_t splice(Series* s, int32_t pos, int64_t remove, const void* data, size_t n, int64_t dup) {
+  if (pos >= s->len && remove == 0 && dup == 1) return append_once(s, data, n);
   pos = clamp_position(pos, s->len);
   remove = std::clamp<int64_t>(remove, 0, s->len - pos);
   int64_t add = dup > 0 ? mul_sat(size_i64(n), dup) : 0;
@@ -51,7 +66,6 @@ int32_t splice(Series* s, int32_t pos, int64_t remove, const void* data, size_t 
   int32_t new_len = (int32_t)(old_len - remove + add);
   if (new_len > old_len) ensure_capacity(s, new_len);
   uint8_t* base = s->bytes;
-  // Appending, the commonest case, has no tail to move.
   if (add != remove && pos + remove < old_len)
     std::memmove(base + (size_t)(pos + add) * es, base + (size_t)(pos + remove) * es, (size_t)(old_len - pos - remove) * es);
   for (int64_t k = 0; k < add; k += (int64_t)n) std::memcpy(base + (size_t)(pos + k) * es, data, n * es);

@@ -214,6 +214,16 @@ struct ChainCells {
   Context* current;
 };
 
+inline bool cells_still_good(const ChainCells* c) {
+  return c->current == g_current && c->context_epoch == g_context_epoch && c->code_epoch == g_code_epoch;
+}
+
+inline void keep_cells(ChainCells* c) {
+  c->current = g_current;
+  c->context_epoch = g_context_epoch;
+  c->code_epoch = g_code_epoch;
+}
+
 struct ReadChainNode : InfixNode {
   ChainRead* reads;
   ChainCells cached;
@@ -225,6 +235,14 @@ struct ReadChainNode : InfixNode {
 struct SetChainNode : SetNode {
   ChainCells cached;
   Value* cell;
+};
+
+// A call of pick or poke that runs in place (eval/compiled_series.cpp),
+// keeping where its word and its arguments' words were found under the
+// same rule as a ReadChainNode.
+struct AccessNode : CallNode {
+  ChainCells cached;
+  const Value* cells[3];  // each argument's word cell or literal, null for one read another way
 };
 
 struct ParenNode : Node {

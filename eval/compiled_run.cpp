@@ -585,15 +585,6 @@ int32_t run_infix(Node* nb, Value* out) {
 // The operand of a chain step: a literal's value or a word's cell.
 static inline const Value* chain_read(const ChainRead* r) { return r->literal ? r->literal : resolve(r->ref); }
 
-static inline bool cells_still_good(const ChainCells* c) {
-  return c->current == g_current && c->context_epoch == g_context_epoch && c->code_epoch == g_code_epoch;
-}
-
-static inline void keep_cells(ChainCells* c) {
-  c->current = g_current;
-  c->context_epoch = g_context_epoch;
-  c->code_epoch = g_code_epoch;
-}
 
 // Finds the cell of every operand and checks every operator against the
 // native it was compiled for; false when a word is not found or an

@@ -5,6 +5,7 @@
 // through the native call. Anything else, or a word that no longer holds
 // the native, runs as the call node it is, which reads the arguments again
 // (reading them ran no code).
+#include <gc.h>
 #include "core/series.h"
 #include "eval/compiled_nodes.h"
 #include "eval/eval.h"
@@ -38,18 +39,47 @@ bool pick_element(Value* out, const Value* v, const Value* index) {
   return true;
 }
 
-bool still_the_native(CallNode* n) {
-  Value* cell = resolve(&n->ref);
-  return cell && cell->type == n->type && cell->fn == n->f;
-}
-
 bool read_value(Node* a, Value* out);
 
+// Checks that the word still holds the native and finds the cells of the
+// arguments that are words or literals; false when the word does not, a
+// word is not found or an operator may have appeared after an argument.
+// What it found is kept while the word was found in the root context
+// (whose cells change only through store_word).
+[[gnu::noinline]] bool find_access_cells(AccessNode* n) {
+  n->cached.current = nullptr;
+  Value* fn = resolve(&n->ref);
+  if (!fn || fn->type != n->type || fn->fn != n->f) return false;
+  for (int k = 0; k < n->nargs; k++) {
+    Node* a = n->args[k];
+    if (a->in_next && a->next_sym >= 0 && symbol_maybe_infix(a->next_sym)) return false;
+    n->cells[k] = nullptr;
+    if (a->run == run_const) {
+      n->cells[k] = &static_cast<ConstNode*>(a)->v;
+    } else if (a->run == run_get) {
+      n->cells[k] = resolve(&static_cast<GetNode*>(a)->ref);
+      if (!n->cells[k]) return false;
+    }
+  }
+  if (n->ref.found == g_root) keep_cells(&n->cached);
+  return true;
+}
+
 // The arguments of an access node, read into slots; false when one cannot
-// be read without running code.
-bool read_args(CallNode* n, Value* slots) {
-  for (int k = 0; k < n->nargs; k++)
-    if (!read_value(n->args[k], &slots[k])) return false;
+// be read without running code. A word's cell may hold a function only
+// when a call wrote its frame, which moves no epoch, so that is checked on
+// every read.
+bool read_args(AccessNode* n, Value* slots) {
+  if (!cells_still_good(&n->cached) && !find_access_cells(n)) return false;
+  for (int k = 0; k < n->nargs; k++) {
+    const Value* cell = n->cells[k];
+    if (cell) {
+      if (is_callable(cell->type)) return false;
+      slots[k] = *cell;
+    } else if (!read_value(n->args[k], &slots[k])) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -73,9 +103,9 @@ bool read_value(Node* a, Value* out) {
   if (a->run == run_read_chain) return read_chain_value(static_cast<ReadChainNode*>(a), out);
   if (a->run == run_pick) {
     // The position is left where the call node would leave it.
-    CallNode* n = static_cast<CallNode*>(a);
+    AccessNode* n = static_cast<AccessNode*>(a);
     Value slots[2];
-    if (!still_the_native(n) || !read_args(n, slots) || !pick_element(out, &slots[0], &slots[1])) return false;
+    if (!read_args(n, slots) || !pick_element(out, &slots[0], &slots[1])) return false;
     if (n->tail >= 0) note_position(n->cb->ser, n->tail);
     return true;
   }
@@ -91,9 +121,9 @@ bool readable(const Node* a) {
 }  // namespace
 
 int32_t run_pick(Node* nb, Value* out) {
-  CallNode* n = static_cast<CallNode*>(nb);
+  AccessNode* n = static_cast<AccessNode*>(nb);
   Value slots[2];
-  if (!still_the_native(n) || !read_args(n, slots)) return run_call(nb, out);
+  if (!read_args(n, slots)) return run_call(nb, out);
   if (n->tail >= 0) note_position(n->cb->ser, n->tail);
   if (!pick_element(out, &slots[0], &slots[1])) call_native(out, n->f, slots, 2);
   return n->end;
@@ -104,9 +134,9 @@ int32_t run_pick(Node* nb, Value* out) {
 // and changes nothing. Other cases are the native's, with the arguments
 // already read.
 int32_t run_poke(Node* nb, Value* out) {
-  CallNode* n = static_cast<CallNode*>(nb);
+  AccessNode* n = static_cast<AccessNode*>(nb);
   Value slots[3];
-  if (!still_the_native(n) || !read_args(n, slots)) return run_call(nb, out);
+  if (!read_args(n, slots)) return run_call(nb, out);
   if (n->tail >= 0) note_position(n->cb->ser, n->tail);
   const Value* v = &slots[0];
   if (!is_block(v->type) || slots[1].type != T_INTEGER) {
@@ -135,6 +165,8 @@ CallNode* series_access_call(CallNode* n) {
   if (n->f->nargs != (run == run_pick ? 2 : 3) || n->f->nslots != n->f->nargs) return n;
   for (int k = 0; k < n->nargs; k++)
     if (!readable(n->args[k])) return n;
-  n->run = run;
-  return n;
+  AccessNode* a = (AccessNode*)GC_MALLOC(sizeof(AccessNode));
+  *static_cast<CallNode*>(a) = *n;
+  a->run = run;
+  return a;
 }

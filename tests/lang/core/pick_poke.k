@@ -58,6 +58,30 @@ repeat k 3 [
 unset 'plus2
 print ["word after the index becomes an operator:" mold r]
 
+; A function's arguments named pick and i: calls write them without the
+; words changing anywhere else, so each run checks them again.
+get-at: func [pick b i] [pick b i]
+at-index: func [i] [pick [10 20 30] i]
+fn-pick: func [s n] ['fn]
+three: func [] [3]
+r: copy []
+loop 2 [
+    append r get-at :pick [10 20] 2
+    append r get-at :pick [10 20] 1
+    append r get-at :fn-pick [10 20] 2
+    append r at-index 2
+    append r at-index 1
+    append r at-index :three
+]
+print ["arguments that change:" mold r]
+
+; The same code read from another context.
+blk: to-block "pick vals n"
+vals: [1 2 3] n: 1 a: b: c: d: none
+f: func [/local vals n] [vals: [7 8 9] n: 3 do blk]
+a: do blk  b: do blk  c: f  d: do blk
+print ["pick run from another context:" a b c d]
+
 ; Poked literals: the next run of the code sees them, and so does the rest
 ; of a running block.
 code: [append r 7]

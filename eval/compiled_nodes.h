@@ -291,6 +291,9 @@ CallNode* series_access_call(CallNode* n);
 // A ReadChainNode's value when it is computed on integers without running
 // code; false otherwise, with nothing changed.
 bool read_chain_value(ReadChainNode* n, Value* out);
+// The block's compiled expressions when it has them for its cells as they
+// are, else null.
+CBlock* current_cblock(Series* blk);
 // The loop of a ControlNode's native, run with the call's gathered slots;
 // false when the native is better called (a count it must convert).
 bool run_control(Value* out, CallNode* n, Value* slots);

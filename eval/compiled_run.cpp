@@ -74,6 +74,11 @@ CBlock* hot_block(Series* blk) {
 
 }  // namespace
 
+CBlock* current_cblock(Series* blk) {
+  CBlock* cb = (CBlock*)series_compiled(blk);
+  return (uintptr_t)cb >= kFirstPointer && cb->version == blk->version ? cb : nullptr;
+}
+
 static int32_t run_next_inline(Node* n, Value* out);
 static int32_t after_next(Node* n, Value* out, int32_t r);
 

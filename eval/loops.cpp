@@ -8,6 +8,8 @@
 #include "eval/compiled.h"
 #include "eval/eval.h"
 
+int32_t run_read_chain(Node* n, Value* out);
+
 bool loop_should_stop() {
   if (g_exit_signal == EXIT_BREAK) { g_exit_signal = EXIT_NONE; return true; }
   return g_exit_signal == EXIT_RETURN;
@@ -106,12 +108,25 @@ void run_foreach(Value* out, const Value* words_arg, const Value* data_arg, cons
   }
 }
 
+// A condition block that is one integer operator chain ([i < n]), compiled,
+// computed without the block runner; false when it is not, or not now.
+// The position is left where the runner would leave it.
+static bool chain_condition(Value* c, const Value* cond) {
+  if (cond->type != T_BLOCK || g_exit_signal != EXIT_NONE) return false;
+  CBlock* cb = current_cblock(cond->ser);
+  Node* e = cb ? cb->at[0] : nullptr;
+  if (!e || e->run != run_read_chain || e->end != cond->ser->len || cb->deopts) return false;
+  if (!read_chain_value(static_cast<ReadChainNode*>(e), c)) return false;
+  if (e->tail >= 0) note_position(cond->ser, e->tail);
+  return true;
+}
+
 void run_while(Value* out, const Value* cond_arg, const Value* body_arg) {
   Value cond = *cond_arg, body = *body_arg;
   set_none(out);
   for (int64_t k = 0;; k++) {
     Value c;
-    run_block_value(&c, &cond);
+    if (!chain_condition(&c, &cond)) run_block_value(&c, &cond);
     if (!is_true(&c)) break;
     if (over_limit(k)) break;
     run_block_value(out, &body);

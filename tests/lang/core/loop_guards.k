@@ -112,6 +112,16 @@ code: [n: 0 while [n < 3] [n: n + 1 insert tail r n if n = 2 [poke code 4 [n < 1
 loop 2 [do code poke code 4 [n < 3]]
 print ["while code rewritten:" length? r]
 
+; A condition block poked while the loop runs, and one with more than one
+; expression, whose last value decides.
+r: copy []
+n: 0
+cond: [n < 3]
+loop 2 [n: 0 while cond [n: n + 1 append r n if n = 2 [poke cond 3 4]] poke cond 3 3]
+cond: [n < 3 n < 2]
+loop 2 [n: 0 while cond [n: n + 1 append r n]]
+print ["while conditions:" mold r]
+
 ; foreach sees the series as it is at each step.
 r: copy []
 loop 2 [

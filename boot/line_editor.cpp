@@ -20,12 +20,6 @@ struct EditApi {
   decltype(&history_end) hist_end;
 };
 
-template <typename T>
-bool find(void* lib, const char* name, T* out) {
-  *out = lib ? reinterpret_cast<T>(shared_library_symbol(lib, name)) : nullptr;
-  return *out != nullptr;
-}
-
 EditApi g_api;
 EditLine* g_el = nullptr;
 History* g_hist = nullptr;
@@ -33,9 +27,13 @@ HistEvent g_ev;
 
 bool open_api() {
   void* lib = open_shared_library("libedit.so.2");
-  return find(lib, "el_init", &g_api.init) && find(lib, "el_set", &g_api.set) && find(lib, "el_gets", &g_api.gets) &&
-         find(lib, "el_end", &g_api.end) && find(lib, "history_init", &g_api.hist_init) &&
-         find(lib, "history", &g_api.hist) && find(lib, "history_end", &g_api.hist_end);
+  return find_export(lib, "el_init", &g_api.init) &&
+         find_export(lib, "el_set", &g_api.set) &&
+         find_export(lib, "el_gets", &g_api.gets) &&
+         find_export(lib, "el_end", &g_api.end) &&
+         find_export(lib, "history_init", &g_api.hist_init) &&
+         find_export(lib, "history", &g_api.hist) &&
+         find_export(lib, "history_end", &g_api.hist_end);
 }
 
 const char* prompt(EditLine*) { return ">> "; }

@@ -31,21 +31,20 @@ struct AlsaApi {
   decltype(&snd_lib_error_set_handler) set_error_handler;
 };
 
-template <typename T>
-bool find(void* lib, const char* name, T* out) {
-  *out = lib ? reinterpret_cast<T>(shared_library_symbol(lib, name)) : nullptr;
-  return *out != nullptr;
-}
-
 AlsaApi g_alsa;
 
 bool open_alsa() {
   void* lib = open_shared_library("libasound.so.2");
-  return find(lib, "snd_pcm_open", &g_alsa.open) && find(lib, "snd_pcm_set_params", &g_alsa.set_params) &&
-         find(lib, "snd_pcm_close", &g_alsa.close) && find(lib, "snd_pcm_writei", &g_alsa.writei) &&
-         find(lib, "snd_pcm_recover", &g_alsa.recover) && find(lib, "snd_pcm_delay", &g_alsa.delay) &&
-         find(lib, "snd_pcm_state", &g_alsa.state) && find(lib, "snd_pcm_start", &g_alsa.start) &&
-         find(lib, "snd_pcm_drop", &g_alsa.drop) && find(lib, "snd_lib_error_set_handler", &g_alsa.set_error_handler);
+  return find_export(lib, "snd_pcm_open", &g_alsa.open) &&
+         find_export(lib, "snd_pcm_set_params", &g_alsa.set_params) &&
+         find_export(lib, "snd_pcm_close", &g_alsa.close) &&
+         find_export(lib, "snd_pcm_writei", &g_alsa.writei) &&
+         find_export(lib, "snd_pcm_recover", &g_alsa.recover) &&
+         find_export(lib, "snd_pcm_delay", &g_alsa.delay) &&
+         find_export(lib, "snd_pcm_state", &g_alsa.state) &&
+         find_export(lib, "snd_pcm_start", &g_alsa.start) &&
+         find_export(lib, "snd_pcm_drop", &g_alsa.drop) &&
+         find_export(lib, "snd_lib_error_set_handler", &g_alsa.set_error_handler);
 }
 
 struct Job {

@@ -38,23 +38,23 @@ struct CurlApi {
 #define KELVO_TEXT(x) #x
 #define KELVO_SONAME(lib, major) "lib" lib ".so." KELVO_TEXT(major)
 
-template <typename T>
-bool find(void* lib, const char* name, T* out) {
-  *out = lib ? reinterpret_cast<T>(shared_library_symbol(lib, name)) : nullptr;
-  return *out != nullptr;
-}
-
 bool open_curl(CurlApi& a) {
   void* curl = open_shared_library("libcurl.so.4");
   void* ssl = open_shared_library(KELVO_SONAME("ssl", OPENSSL_VERSION_MAJOR));
   void* crypto = open_shared_library(KELVO_SONAME("crypto", OPENSSL_VERSION_MAJOR));
-  bool ok = find(curl, "curl_global_init", &a.global_init) && find(curl, "curl_easy_init", &a.easy_init) &&
-            find(curl, "curl_easy_setopt", &a.easy_setopt) && find(curl, "curl_easy_perform", &a.easy_perform) &&
-            find(curl, "curl_easy_cleanup", &a.easy_cleanup) && find(curl, "curl_url", &a.url) &&
-            find(curl, "curl_url_set", &a.url_set) && find(curl, "curl_url_get", &a.url_get) &&
-            find(curl, "curl_url_cleanup", &a.url_cleanup) && find(curl, "curl_free", &a.free) &&
-            find(curl, "curl_strequal", &a.strequal) && find(ssl, "SSL_CTX_get_cert_store", &a.ssl_cert_store) &&
-            find(crypto, "X509_STORE_load_file", &a.store_load_file);
+  bool ok = find_export(curl, "curl_global_init", &a.global_init) &&
+            find_export(curl, "curl_easy_init", &a.easy_init) &&
+            find_export(curl, "curl_easy_setopt", &a.easy_setopt) &&
+            find_export(curl, "curl_easy_perform", &a.easy_perform) &&
+            find_export(curl, "curl_easy_cleanup", &a.easy_cleanup) &&
+            find_export(curl, "curl_url", &a.url) &&
+            find_export(curl, "curl_url_set", &a.url_set) &&
+            find_export(curl, "curl_url_get", &a.url_get) &&
+            find_export(curl, "curl_url_cleanup", &a.url_cleanup) &&
+            find_export(curl, "curl_free", &a.free) &&
+            find_export(curl, "curl_strequal", &a.strequal) &&
+            find_export(ssl, "SSL_CTX_get_cert_store", &a.ssl_cert_store) &&
+            find_export(crypto, "X509_STORE_load_file", &a.store_load_file);
   return ok && a.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }
 

@@ -11,6 +11,7 @@ used: in pipes, as executables, installed.
 import os
 import pty
 import select
+import signal
 import subprocess
 import sys
 import tempfile
@@ -199,7 +200,12 @@ def terminal_session(exe, keys, timeout=60):
                 break
             seen += data
     finally:
-        os.waitpid(pid, 0)
+        # A console that is still running after the deadline is ended, so
+        # a broken editor fails the case instead of hanging the suite.
+        if os.waitpid(pid, os.WNOHANG) == (0, 0):
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+        os.close(fd)
     return seen.decode("latin-1")
 
 

@@ -123,6 +123,18 @@ void run_series(Value* out, Series* blk, int32_t idx) {
 // A block whose compiled form is one expression covering all of it, as
 // function bodies and branches mostly are, runs that expression without
 // the loop of run_series.
+// The rest of run_whole_inline once its expression returned r, other than
+// as planned: kept out of line so that the runners it is inlined into
+// stay small.
+[[gnu::noinline]] static void finish_whole(Value* out, Series* blk, CBlock* cb, Node* e, int32_t r) {
+  int32_t idx = index_of(after_next(e, out, r));
+  if (cb->deopts && !forget_expression(cb, 0)) {
+    walk(out, blk, idx);
+    return;
+  }
+  if (idx < blk->len) run_series(out, blk, idx);
+}
+
 static inline __attribute__((always_inline)) void run_whole_inline(Value* out, Series* blk) {
   CBlock* cb = (CBlock*)series_compiled(blk);
   Node* e;
@@ -134,13 +146,8 @@ static inline __attribute__((always_inline)) void run_whole_inline(Value* out, S
   int32_t r = e->run(e, out);
   // It ran as planned to the end of the block as it still is: nothing is
   // left to run and no operator can follow.
-  if (r == blk->len && !cb->deopts && (e->pure || block_unchanged(cb))) return;
-  int32_t idx = index_of(after_next(e, out, r));
-  if (cb->deopts && !forget_expression(cb, 0)) {
-    walk(out, blk, idx);
-    return;
-  }
-  if (idx < blk->len) run_series(out, blk, idx);
+  if (r == blk->len && !cb->deopts && (e->pure || cb->version == blk->version)) return;
+  finish_whole(out, blk, cb, e, r);
 }
 
 void run_whole(Value* out, Series* blk) { run_whole_inline(out, blk); }
@@ -256,6 +263,19 @@ static inline int32_t run_arg(Node* a, Value* out) { return a->in_next ? run_nex
 // The child ran as planned and left the block as it was.
 static inline bool planned(const Node* child, int32_t r) {
   return !deviated(r) && (child->pure || block_unchanged(child->cb));
+}
+
+// Runs an argument node into out, its result in *r; true when it ran as
+// planned and left the block as it was. A node in a do_next place hands
+// over to the walker itself when its code changed the block, so for it
+// not deviating is enough.
+static inline __attribute__((always_inline)) bool run_planned_arg(Node* a, Value* out, int32_t* r) {
+  if (a->in_next) {
+    *r = run_next_inline(a, out);
+    return !deviated(*r);
+  }
+  *r = a->run(a, out);
+  return planned(a, *r);
 }
 
 // ---- the node runners ------------------------------------------------------------
@@ -400,6 +420,16 @@ static inline bool reach_function(CallNode* n) {
   return reach_function_again(n);
 }
 
+// After argument k of a call node returned r other than as planned: the
+// walker finishes the call from where it got to; the deviated index.
+[[gnu::noinline]] static int32_t finish_call_walked(CallNode* n, Func* f, Series* blk, Value* slots, int k,
+                                                    Value* out, int32_t r) {
+  int32_t idx = index_of(r);
+  finish_call(out, f, slots, k + 1, blk, idx, n->npending_syms, n->pending_syms);
+  if (n->in_next) do_infix_tail(out, blk, idx);
+  return ~idx;
+}
+
 // Runs a call node's plain arguments into slots. False when one did not
 // run as planned: the walker then finished the call, out holds its value
 // and *result the deviated index to return.
@@ -413,12 +443,9 @@ static inline __attribute__((always_inline)) bool gather_args(CallNode* n, Func*
       slots[k] = static_cast<ConstNode*>(a)->v;
       continue;
     }
-    int32_t r = run_arg(a, &slots[k]);
-    if (!planned(a, r)) {
-      int32_t idx = index_of(r);
-      finish_call(out, f, slots, k + 1, blk, idx, n->npending_syms, n->pending_syms);
-      if (n->in_next) do_infix_tail(out, blk, idx);
-      *result = ~idx;
+    int32_t r;
+    if (!run_planned_arg(a, &slots[k], &r)) {
+      *result = finish_call_walked(n, f, blk, slots, k, out, r);
       return false;
     }
   }
@@ -499,16 +526,12 @@ int32_t run_branch_call(Node* nb, Value* out) {
   if (!reach_function(n)) return walk_from(n, out);
   Node* c = n->args[0];
   Value cond;
-  int32_t r = run_arg(c, &cond);
-  if (!planned(c, r)) {
+  int32_t r;
+  if (!run_planned_arg(c, &cond, &r)) {
     Value slots[4];
     slots[0] = cond;
     for (int i = 1; i < 4; i++) set_none(&slots[i]);
-    Series* blk = n->cb->ser;
-    int32_t idx = index_of(r);
-    finish_call(out, n->f, slots, 1, blk, idx, n->npending_syms, n->pending_syms);
-    if (n->in_next) do_infix_tail(out, blk, idx);
-    return ~idx;
+    return finish_call_walked(n, n->f, n->cb->ser, slots, 0, out, r);
   }
   if (n->tail >= 0) note_position(n->cb->ser, n->tail);
   Node* picked;

@@ -20,6 +20,12 @@ const int kSmallFrame = 6;
 // Most function contexts hold a few cells: copied one by one they cost less
 // than a call to memcpy.
 inline void copy_cells(Value* to, const Value* from, int32_t n) {
+  // One cell, the context of a function of one argument, is the most
+  // common case of all.
+  if (n == 1) {
+    to[0] = from[0];
+    return;
+  }
   switch (n) {
     case 4: to[3] = from[3]; [[fallthrough]];
     case 3: to[2] = from[2]; [[fallthrough]];

@@ -4,9 +4,7 @@
 // run these.
 #pragma once
 #include <cstdint>
-#include "core/stack_depth.h"
 #include "core/value.h"
-#include "eval/compiled.h"
 #include "eval/compiled_nodes.h"
 #include "eval/eval.h"
 
@@ -14,17 +12,11 @@
 // consumed, a return is left for the function).
 bool loop_should_stop();
 
-// A block or paren runs in the current context, from its head, as
-// do_series runs it (a block that is one compiled expression runs that
-// expression directly); any other value is its own result.
+// A block or paren runs in the current context; any other value is its
+// own result.
 inline void run_block_value(Value* out, const Value* v) {
-  if (v->type == T_BLOCK || v->type == T_PAREN) {
-    check_stack_depth();
-    set_unset(out);
-    run_whole(out, v->ser);
-  } else {
-    *out = *v;
-  }
+  if (v->type == T_BLOCK || v->type == T_PAREN) do_series(out, v->ser, 0);
+  else *out = *v;
 }
 
 // Loop variables live in the word's context chain (or the current one for

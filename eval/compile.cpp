@@ -15,20 +15,6 @@
 #include "eval/eval.h"
 #include "eval/user_call.h"
 
-int32_t run_const(Node* n, Value* out);
-int32_t run_get(Node* n, Value* out);
-int32_t run_set(Node* n, Value* out);
-int32_t run_call(Node* n, Value* out);
-int32_t run_user_call(Node* n, Value* out);
-int32_t run_branch_call(Node* n, Value* out);
-int32_t run_infix(Node* n, Value* out);
-int32_t run_read_chain(Node* n, Value* out);
-int32_t run_set_chain(Node* n, Value* out);
-int32_t run_paren(Node* n, Value* out);
-int32_t run_path(Node* n, Value* out);
-int32_t run_set_path(Node* n, Value* out);
-int32_t run_walk(Node* n, Value* out);
-
 namespace {
 
 // Deeper expressions are left to the walker, which checks the stack as it

@@ -277,6 +277,25 @@ struct WalkNode : Node {};
 CBlock* new_cblock(Series* blk);
 Node* compile_expression(CBlock* cb, int32_t idx);
 
+// The node runners (eval/compiled_run.cpp, and pick and poke in
+// eval/compiled_series.cpp): the compiler picks one for each node, and a
+// runner tells a node's kind by its runner.
+int32_t run_const(Node* n, Value* out);
+int32_t run_get(Node* n, Value* out);
+int32_t run_set(Node* n, Value* out);
+int32_t run_call(Node* n, Value* out);
+int32_t run_user_call(Node* n, Value* out);
+int32_t run_branch_call(Node* n, Value* out);
+int32_t run_infix(Node* n, Value* out);
+int32_t run_read_chain(Node* n, Value* out);
+int32_t run_set_chain(Node* n, Value* out);
+int32_t run_paren(Node* n, Value* out);
+int32_t run_path(Node* n, Value* out);
+int32_t run_set_path(Node* n, Value* out);
+int32_t run_walk(Node* n, Value* out);
+int32_t run_pick(Node* n, Value* out);
+int32_t run_poke(Node* n, Value* out);
+
 // Runs a node that stands where the walker would call do_next: the node,
 // then operators after it when some appeared since it was compiled.
 int32_t run_next(Node* n, Value* out);

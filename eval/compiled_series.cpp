@@ -10,13 +10,6 @@
 #include "eval/compiled_nodes.h"
 #include "eval/eval.h"
 
-int32_t run_const(Node* n, Value* out);
-int32_t run_get(Node* n, Value* out);
-int32_t run_call(Node* n, Value* out);
-int32_t run_read_chain(Node* n, Value* out);
-int32_t run_pick(Node* n, Value* out);
-int32_t run_poke(Node* n, Value* out);
-
 namespace {
 
 bool is_block(int t) { return t == T_BLOCK || t == T_PAREN; }

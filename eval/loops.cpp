@@ -8,8 +8,6 @@
 #include "eval/compiled.h"
 #include "eval/eval.h"
 
-int32_t run_read_chain(Node* n, Value* out);
-
 bool loop_should_stop() {
   if (g_exit_signal == EXIT_BREAK) { g_exit_signal = EXIT_NONE; return true; }
   return g_exit_signal == EXIT_RETURN;

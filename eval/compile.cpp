@@ -405,14 +405,35 @@ bool is_read_chain(Node* first, const std::vector<InfixStep>& steps) {
   return true;
 }
 
+// An operand read_value may read that is not a literal or a word: a pick
+// or a paren.
+bool is_read_node(const Node* n) { return n->run == run_pick || n->run == run_paren; }
+
+// A chain of plain operators whose operands are literals, word reads,
+// picks and parens, at least one of the last two.
+bool is_access_chain(Node* first, const std::vector<InfixStep>& steps) {
+  bool nodes = is_read_node(first);
+  if (!nodes && !is_plain_read(first)) return false;
+  for (const InfixStep& s : steps) {
+    if (!is_plain_operator(s.op)) return false;
+    if (is_read_node(s.rhs)) nodes = true;
+    else if (!is_plain_read(s.rhs)) return false;
+  }
+  return nodes;
+}
+
 ChainRead chain_read_of(Node* n) {
-  if (n->run == run_const) return {&static_cast<ConstNode*>(n)->v, nullptr};
-  return {nullptr, &static_cast<GetNode*>(n)->ref};
+  if (n->run == run_const) return {&static_cast<ConstNode*>(n)->v, nullptr, nullptr};
+  if (n->run == run_get) return {nullptr, &static_cast<GetNode*>(n)->ref, nullptr};
+  return {nullptr, nullptr, n};
 }
 
 InfixNode* new_infix(Compiler& c, Node* first, std::vector<InfixStep>& steps) {
-  bool chain = is_read_chain(first, steps);
-  InfixNode* n = chain ? new_node<ReadChainNode>(c, run_read_chain, first->at) : new_node<InfixNode>(c, run_infix, first->at);
+  bool access = !is_read_chain(first, steps) && is_access_chain(first, steps);
+  bool chain = access || is_read_chain(first, steps);
+  InfixNode* n = !chain   ? new_node<InfixNode>(c, run_infix, first->at)
+                 : access ? new_node<ReadChainNode>(c, run_access_chain, first->at)
+                          : new_node<ReadChainNode>(c, run_read_chain, first->at);
   n->first = first;
   n->nsteps = (int)steps.size();
   n->steps = gc_array<InfixStep>(steps.size());

@@ -5,6 +5,7 @@
 // the loop to the next; the loops themselves are the natives' own
 // (eval/loops.cpp).
 #include <gc.h>
+#include "core/stack_depth.h"
 #include "eval/compiled_nodes.h"
 #include "eval/loops.h"
 
@@ -52,4 +53,52 @@ bool run_control(Value* out, CallNode* n, Value* a) {
     case NATIVE_FOREACH: run_foreach(out, &a[0], &a[1], &a[2], var); return true;
     default: return false;
   }
+}
+
+int read_until_truth(Value* out, Series* blk, int32_t idx, bool stop_on) {
+  CBlock* cb = current_cblock(blk);
+  if (!cb || cb->deopts) return -1;
+  const Value* v = nullptr;
+  int stopped = 0;
+  while (idx < blk->len) {
+    Node* e = cb->at[idx];
+    if (!e || !(v = read_ref(e, out))) return -1;
+    idx = e->end;
+    if (is_true(v) == stop_on) {
+      stopped = 1;
+      break;
+    }
+  }
+  if (v && v != out) *out = *v;
+  return stopped;
+}
+
+// all or any on a literal block, as run_call and run_all would run it,
+// while the word still holds the native; false when it cannot be read.
+static bool read_all_any(ControlNode* n, Value* out) {
+  uint8_t kind = n->f->row->kind;
+  if ((kind != NATIVE_ALL && kind != NATIVE_ANY) || n->path) return false;
+  if (!cells_still_good(&n->cached)) {
+    n->cached.current = nullptr;
+    Value* cell = resolve(&n->ref);
+    if (!cell || cell->type != n->type || cell->fn != n->f) return false;
+    if (n->ref.found == g_root) keep_cells(&n->cached);
+  }
+  Node* a = n->args[0];
+  if (a->run != run_const || (a->next_sym >= 0 && symbol_maybe_infix(a->next_sym))) return false;
+  const Value* block = &static_cast<ConstNode*>(a)->v;
+  if (block->type != T_BLOCK) return false;
+  if (n->tail >= 0) note_position(n->cb->ser, n->tail);
+  set_none(out);
+  int r = read_until_truth(out, block->ser, block->pos, kind == NATIVE_ANY);
+  if (r < 0) return false;
+  if (r == (kind == NATIVE_ALL)) set_none(out);
+  return true;
+}
+
+bool read_expression(Node* e, Value* out) {
+  check_stack_depth();
+  if (e->run == run_call && static_cast<CallNode*>(e)->mode == CALL_CONTROL)
+    return read_all_any(static_cast<ControlNode*>(e), out);
+  return read_value(e, out);
 }

@@ -167,14 +167,6 @@ struct CallNode : Node {
   Context* reached_current;
 };
 
-// A call of a loop native (all, any, loop, repeat, foreach, while, until)
-// with the argument layout its native has: the loop runs in place of the
-// native call, and keeps where its word was found from one run to the
-// next.
-struct ControlNode : CallNode {
-  WordRef loop_var;  // the word of repeat and foreach
-};
-
 struct InfixStep {
   int32_t at;     // position of the operator word
   WordRef ref;
@@ -195,10 +187,13 @@ struct InfixNode : Node {
 // whose operators all compute from their arguments alone (i // 3 = 0,
 // n - 1): on integers it is computed in one pass over the steps, anything
 // else runs as an InfixNode. reads[0] is the first operand, reads[k + 1]
-// the right operand of step k.
+// the right operand of step k. A chain whose operands also include picks
+// and parens ((pick b j) > key) is computed the same way while those are
+// read without running code (read_value), with its own runner.
 struct ChainRead {
-  const Value* literal;  // the literal's value, null for a word
-  WordRef* ref;
+  const Value* literal;  // the literal's value, null for a word or a node
+  WordRef* ref;          // the word, null for a literal or a node
+  Node* node;            // a pick or a paren, read by read_value
 };
 
 // The places a chain's words were last found at, trusted while no context
@@ -224,10 +219,20 @@ inline void keep_cells(ChainCells* c) {
   c->code_epoch = g_code_epoch;
 }
 
+// A call of a loop native (all, any, loop, repeat, foreach, while, until)
+// with the argument layout its native has: the loop runs in place of the
+// native call, and keeps where its word was found from one run to the
+// next.
+struct ControlNode : CallNode {
+  WordRef loop_var;  // the word of repeat and foreach
+  ChainCells cached;  // all's or any's word, for read_condition
+};
+
 struct ReadChainNode : InfixNode {
   ChainRead* reads;
   ChainCells cached;
-  const Value** cells;  // each operand's value: the literal or the word's cell
+  const Value** cells;  // each operand's value: the literal or the word's cell, null for a node
+  int32_t misses;       // reads in a row that failed, for a chain with nodes
 };
 
 // A set-word of a ReadChainNode, stored in the same step; the word's cell
@@ -288,6 +293,7 @@ int32_t run_user_call(Node* n, Value* out);
 int32_t run_branch_call(Node* n, Value* out);
 int32_t run_infix(Node* n, Value* out);
 int32_t run_read_chain(Node* n, Value* out);
+int32_t run_access_chain(Node* n, Value* out);
 int32_t run_set_chain(Node* n, Value* out);
 int32_t run_paren(Node* n, Value* out);
 int32_t run_path(Node* n, Value* out);
@@ -310,9 +316,37 @@ CallNode* series_access_call(CallNode* n);
 // A ReadChainNode's value when it is computed on integers without running
 // code; false otherwise, with nothing changed.
 bool read_chain_value(ReadChainNode* n, Value* out);
+// read_chain_value of a chain of literals and words only (run_read_chain).
+bool read_plain_chain(ReadChainNode* n, Value* out);
+// The value of a node found without running any code, the evaluation
+// position left where the node's runner leaves it: literals, words'
+// values, operator chains on integers, picks and parens of those (and, for
+// a whole expression, no operator appeared after it). read_ref gives where
+// the value lies (a word's cell, a literal, a block's element) or spare
+// filled with it; null when that cannot be done now. Then nothing but the
+// position was changed, and the node may be run the general way.
+const Value* read_ref(Node* a, Value* spare);
+bool read_value(Node* a, Value* out);
+// A node read_value may be able to read.
+bool readable(const Node* a);
+// How all and any run their block (run_until_truth) when every expression
+// they reach is read by read_value: 1 when one's value stopped them, 0
+// when none did, -1 when an expression cannot be read (nothing ran, the
+// caller runs the block).
+int read_until_truth(Value* out, Series* blk, int32_t idx, bool stop_on);
+// The value of a block's one expression e, read without running code when
+// read_value reads it or it is a call of all or any on a literal block
+// read by read_until_truth; false when it is not, or not now.
+bool read_expression(Node* e, Value* out);
+// Series::compiled at or above this is a CBlock; below it, a state of the
+// block runner's.
+const uintptr_t kFirstCBlockPointer = 4096;
 // The block's compiled expressions when it has them for its cells as they
 // are, else null.
-CBlock* current_cblock(Series* blk);
+inline CBlock* current_cblock(Series* blk) {
+  CBlock* cb = (CBlock*)series_compiled(blk);
+  return (uintptr_t)cb >= kFirstCBlockPointer && cb->version == blk->version ? cb : nullptr;
+}
 // The loop of a ControlNode's native, run with the call's gathered slots;
 // false when the native is better called (a count it must convert).
 bool run_control(Value* out, CallNode* n, Value* slots);

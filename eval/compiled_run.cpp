@@ -34,7 +34,7 @@ namespace {
 // Series::compiled below this is a state, not a CBlock.
 const uintptr_t kRanOnce = 1;
 const uintptr_t kNever = 2;
-const uintptr_t kFirstPointer = 4096;
+const uintptr_t kFirstPointer = kFirstCBlockPointer;
 // A block whose compiled expressions are dropped this often (its cells
 // keep changing, or its calls keep meeting other functions) is left to the
 // walker for good.
@@ -73,11 +73,6 @@ CBlock* hot_block(Series* blk) {
 }
 
 }  // namespace
-
-CBlock* current_cblock(Series* blk) {
-  CBlock* cb = (CBlock*)series_compiled(blk);
-  return (uintptr_t)cb >= kFirstPointer && cb->version == blk->version ? cb : nullptr;
-}
 
 static int32_t run_next_inline(Node* n, Value* out);
 static int32_t after_next(Node* n, Value* out, int32_t r);
@@ -613,7 +608,6 @@ int32_t run_infix(Node* nb, Value* out) {
 // The operand of a chain step: a literal's value or a word's cell.
 static inline const Value* chain_read(const ChainRead* r) { return r->literal ? r->literal : resolve(r->ref); }
 
-
 // Finds the cell of every operand and checks every operator against the
 // native it was compiled for; false when a word is not found or an
 // operator is not that native any more.
@@ -621,6 +615,10 @@ static inline const Value* chain_read(const ChainRead* r) { return r->literal ? 
   n->cached.current = nullptr;
   bool keep = true;
   for (int k = 0; k <= n->nsteps; k++) {
+    if (n->reads[k].node) {
+      n->cells[k] = nullptr;
+      continue;
+    }
     const Value* v = chain_read(&n->reads[k]);
     if (!v) return false;
     n->cells[k] = v;
@@ -641,15 +639,21 @@ static inline const Value* chain_read(const ChainRead* r) { return r->literal ? 
 // operand that is not an integer (a comparison's result fed on, a word
 // holding a function, which would be called), an overflow, a remainder by
 // 0 or -1. Reading runs no code, so the caller may then run the chain
-// again the general way.
+// again the general way. With_nodes: operands without a cell (picks,
+// parens) are read with read_ref as the steps reach them.
+template <bool with_nodes>
 static inline __attribute__((always_inline)) bool integer_chain(ReadChainNode* n, Value* out) {
   if (!cells_still_good(&n->cached) && !find_chain_cells(n)) return false;
   const Value** cells = n->cells;
-  if (cells[0]->type != T_INTEGER) return false;
-  int64_t acc = cells[0]->i;
+  Value spare;
+  const Value* a = cells[0];
+  if (with_nodes && !a && !(a = read_ref(n->reads[0].node, &spare))) return false;
+  if (a->type != T_INTEGER) return false;
+  int64_t acc = a->i;
   bool logic = false;
   for (int k = 0; k < n->nsteps; k++) {
     const Value* b = cells[k + 1];
+    if (with_nodes && !b && (logic || !(b = read_ref(n->reads[k + 1].node, &spare)))) return false;
     if (b->type != T_INTEGER || logic) return false;
     int64_t v = b->i;
     switch (n->steps[k].kind) {
@@ -671,10 +675,30 @@ static inline __attribute__((always_inline)) bool integer_chain(ReadChainNode* n
   return true;
 }
 
-bool read_chain_value(ReadChainNode* n, Value* out) { return integer_chain(n, out); }
+bool read_chain_value(ReadChainNode* n, Value* out) {
+  return n->run == run_read_chain ? integer_chain<false>(n, out) : integer_chain<true>(n, out);
+}
+
+bool read_plain_chain(ReadChainNode* n, Value* out) { return integer_chain<false>(n, out); }
 
 [[gnu::hot]] int32_t run_read_chain(Node* nb, Value* out) {
-  if (!integer_chain(static_cast<ReadChainNode*>(nb), out)) return run_infix(nb, out);
+  if (!integer_chain<false>(static_cast<ReadChainNode*>(nb), out)) return run_infix(nb, out);
+  if (nb->store_tail && nb->tail >= 0) note_position(nb->cb->ser, nb->tail);
+  return nb->end;
+}
+
+// A chain whose picks or parens keep failing to be read (a paren that
+// calls a function, operands that are not integers) becomes a plain
+// operator chain for good.
+const int32_t kMaxChainMisses = 16;
+
+int32_t run_access_chain(Node* nb, Value* out) {
+  ReadChainNode* n = static_cast<ReadChainNode*>(nb);
+  if (!integer_chain<true>(n, out)) {
+    if (++n->misses >= kMaxChainMisses) n->run = run_infix;
+    return run_infix(nb, out);
+  }
+  n->misses = 0;
   if (nb->store_tail && nb->tail >= 0) note_position(nb->cb->ser, nb->tail);
   return nb->end;
 }
@@ -693,7 +717,7 @@ int32_t run_set_chain(Node* nb, Value* out) {
     if (!s->cell) return run_set(nb, out);
     keep_cells(&s->cached);
   }
-  if (!integer_chain(static_cast<ReadChainNode*>(v), out)) return run_set(nb, out);
+  if (!integer_chain<false>(static_cast<ReadChainNode*>(v), out)) return run_set(nb, out);
   store_word(s->cell, out);
   if (nb->store_tail && nb->tail >= 0) note_position(nb->cb->ser, nb->tail);
   return nb->end;

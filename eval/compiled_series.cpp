@@ -4,9 +4,12 @@
 // here, for a block or a string and an integer index, instead of going
 // through the native call. Anything else, or a word that no longer holds
 // the native, runs as the call node it is, which reads the arguments again
-// (reading them ran no code).
+// (reading them ran no code). Reading values without running code
+// (read_value) lives here too: picks are what it reads beyond literals,
+// words and integer chains.
 #include <gc.h>
 #include "core/series.h"
+#include "core/stack_depth.h"
 #include "eval/compiled_nodes.h"
 #include "eval/eval.h"
 
@@ -14,25 +17,23 @@ namespace {
 
 bool is_block(int t) { return t == T_BLOCK || t == T_PAREN; }
 
-// What pick gives on a block, a string or a binary with an integer index:
-// none outside the elements from the position on, else the element as the
-// series' element kind. False for any other case, which the native
-// decides.
-bool pick_element(Value* out, const Value* v, const Value* index) {
-  if (index->type != T_INTEGER || !(is_block(v->type) || is_byte_series(v->type))) return false;
+// Where pick's value lies on a block, a string or a binary with an
+// integer index: the element of a block, or spare holding the element of
+// a byte series as its element kind, or none outside the elements from
+// the position on. Null for any other case, which the native decides.
+inline const Value* pick_element(const Value* v, const Value* index, Value* spare) {
+  if (index->type != T_INTEGER || !(is_block(v->type) || is_byte_series(v->type))) return nullptr;
   int64_t i = index->i;
-  if (i < 1 || i > value_len(v)) {
-    set_none(out);
-    return true;
+  if (i < 1 || i > (v->ser ? v->ser->len - (int64_t)v->pos : 0)) {
+    set_none(spare);
+    return spare;
   }
   int64_t at = (int64_t)v->pos + i - 1;
-  if (is_block(v->type)) *out = v->ser->cells[at];
-  else if (v->type == T_BINARY) set_integer(out, v->ser->bytes[at]);
-  else set_char(out, v->ser->bytes[at]);
-  return true;
+  if (is_block(v->type)) return &v->ser->cells[at];
+  if (v->type == T_BINARY) set_integer(spare, v->ser->bytes[at]);
+  else set_char(spare, v->ser->bytes[at]);
+  return spare;
 }
-
-bool read_value(Node* a, Value* out);
 
 // Checks that the word still holds the native and finds the cells of the
 // arguments that are words or literals; false when the word does not, a
@@ -58,67 +59,99 @@ bool read_value(Node* a, Value* out);
   return true;
 }
 
-// The arguments of an access node, read into slots; false when one cannot
-// be read without running code. A word's cell may hold a function only
-// when a call wrote its frame, which moves no epoch, so that is checked on
-// every read.
-bool read_args(AccessNode* n, Value* slots) {
+// Argument k of an access node where it lies (a word's cell, a literal)
+// or read into spare; null when it cannot be read without running code. A
+// word's cell may hold a function only when a call wrote its frame, which
+// moves no epoch, so that is checked on every read.
+inline const Value* access_arg(AccessNode* n, int k, Value* spare) {
+  const Value* cell = n->cells[k];
+  if (cell) return is_callable(cell->type) ? nullptr : cell;
+  return read_ref(n->args[k], spare);
+}
+
+// The arguments of an access node, in order; false when one cannot be
+// read without running code.
+inline bool access_args(AccessNode* n, const Value** args, Value* spare) {
   if (!cells_still_good(&n->cached) && !find_access_cells(n)) return false;
-  for (int k = 0; k < n->nargs; k++) {
-    const Value* cell = n->cells[k];
-    if (cell) {
-      if (is_callable(cell->type)) return false;
-      slots[k] = *cell;
-    } else if (!read_value(n->args[k], &slots[k])) {
-      return false;
-    }
-  }
+  for (int k = 0; k < n->nargs; k++)
+    if (!(args[k] = access_arg(n, k, &spare[k]))) return false;
   return true;
 }
 
-// The value of an argument node, found without running any code: false
-// when that cannot be done (a word now holding a function, an operator
-// that appeared after the argument, a chain that is not on integers, a
-// pick the native must do), and nothing was changed.
-bool read_value(Node* a, Value* out) {
-  if (a->in_next && a->next_sym >= 0 && symbol_maybe_infix(a->next_sym)) return false;
-  if (a->run == run_const) {
-    *out = static_cast<ConstNode*>(a)->v;
-    return true;
-  }
-  if (a->run == run_get) {
-    GetNode* g = static_cast<GetNode*>(a);
-    Value* cell = resolve(&g->ref);
-    if (!cell || g->get_word || is_callable(cell->type)) return false;
-    *out = *cell;
-    return true;
-  }
-  if (a->run == run_read_chain) return read_chain_value(static_cast<ReadChainNode*>(a), out);
-  if (a->run == run_pick) {
-    // The position is left where the call node would leave it.
-    AccessNode* n = static_cast<AccessNode*>(a);
-    Value slots[2];
-    if (!read_args(n, slots) || !pick_element(out, &slots[0], &slots[1])) return false;
-    if (n->tail >= 0) note_position(n->cb->ser, n->tail);
-    return true;
-  }
-  return false;
+// A pick read in place: the position left where the call node would
+// leave it.
+inline const Value* read_pick(AccessNode* n, Value* spare) {
+  if (!cells_still_good(&n->cached) && !find_access_cells(n)) return nullptr;
+  Value arg_spare[2];
+  const Value* series = access_arg(n, 0, &arg_spare[0]);
+  if (!series) return nullptr;
+  const Value* index = access_arg(n, 1, &arg_spare[1]);
+  if (!index) return nullptr;
+  if (n->tail >= 0) note_position(n->cb->ser, n->tail);
+  return pick_element(series, index, spare);
 }
 
-// The argument kinds read_value can read.
-bool readable(const Node* a) {
-  return a->run == run_const || (a->run == run_get && !static_cast<const GetNode*>(a)->get_word) ||
-         a->run == run_read_chain || a->run == run_pick;
+// A paren read as run_paren runs it, when it is one expression read_ref
+// reads.
+inline const Value* read_paren(ParenNode* p, Value* spare) {
+  CBlock* cb = current_cblock(p->ser);
+  Node* e;
+  if (!cb || cb->deopts || !(e = cb->at[0]) || e->end != p->ser->len || g_exit_signal != EXIT_NONE) return nullptr;
+  note_position(p->cb->ser, p->at);
+  check_stack_depth();
+  return read_ref(e, spare);
 }
 
 }  // namespace
 
+const Value* read_ref(Node* a, Value* spare) {
+  if (a->in_next && a->next_sym >= 0 && symbol_maybe_infix(a->next_sym)) return nullptr;
+  RunFn run = a->run;
+  const Value* v;
+  if (run == run_get) {
+    GetNode* g = static_cast<GetNode*>(a);
+    v = resolve(&g->ref);
+    if (!v || g->get_word || is_callable(v->type)) return nullptr;
+  } else if (run == run_const) {
+    v = &static_cast<ConstNode*>(a)->v;
+  } else if (run == run_read_chain || run == run_access_chain) {
+    if (!read_chain_value(static_cast<ReadChainNode*>(a), spare)) return nullptr;
+    v = spare;
+  } else if (run == run_pick) {
+    if (!(v = read_pick(static_cast<AccessNode*>(a), spare))) return nullptr;
+  } else if (run == run_paren) {
+    if (!(v = read_paren(static_cast<ParenNode*>(a), spare))) return nullptr;
+  } else {
+    return nullptr;
+  }
+  if (a->store_tail && a->tail >= 0) note_position(a->cb->ser, a->tail);
+  return v;
+}
+
+bool read_value(Node* a, Value* out) {
+  const Value* v = read_ref(a, out);
+  if (!v) return false;
+  if (v != out) *out = *v;
+  return true;
+}
+
+bool readable(const Node* a) {
+  return a->run == run_const || (a->run == run_get && !static_cast<const GetNode*>(a)->get_word) ||
+         a->run == run_read_chain || a->run == run_access_chain || a->run == run_pick || a->run == run_paren;
+}
+
 int32_t run_pick(Node* nb, Value* out) {
   AccessNode* n = static_cast<AccessNode*>(nb);
-  Value slots[2];
-  if (!read_args(n, slots)) return run_call(nb, out);
+  const Value* args[2];
+  Value spare[2];
+  if (!access_args(n, args, spare)) return run_call(nb, out);
   if (n->tail >= 0) note_position(n->cb->ser, n->tail);
-  if (!pick_element(out, &slots[0], &slots[1])) call_native(out, n->f, slots, 2);
+  if (const Value* v = pick_element(args[0], args[1], out)) {
+    if (v != out) *out = *v;
+  } else {
+    Value slots[2] = {*args[0], *args[1]};
+    call_native(out, n->f, slots, 2);
+  }
   return n->end;
 }
 
@@ -128,22 +161,25 @@ int32_t run_pick(Node* nb, Value* out) {
 // already read.
 int32_t run_poke(Node* nb, Value* out) {
   AccessNode* n = static_cast<AccessNode*>(nb);
-  Value slots[3];
-  if (!read_args(n, slots)) return run_call(nb, out);
+  const Value* args[3];
+  Value spare[3];
+  if (!access_args(n, args, spare)) return run_call(nb, out);
   if (n->tail >= 0) note_position(n->cb->ser, n->tail);
-  const Value* v = &slots[0];
-  if (!is_block(v->type) || slots[1].type != T_INTEGER) {
+  const Value* v = args[0];
+  if (!is_block(v->type) || args[1]->type != T_INTEGER) {
+    Value slots[3] = {*v, *args[1], *args[2]};
     call_native(out, n->f, slots, 3);
     return n->end;
   }
-  int64_t i = slots[1].i;
+  int64_t i = args[1]->i;
   if (i < 1 || i > value_len(v)) {
     set_none(out);
     return n->end;
   }
-  v->ser->cells[v->pos + i - 1] = slots[2];
-  series_changed(v->ser);
-  *out = slots[2];
+  Series* ser = v->ser;
+  *out = *args[2];
+  ser->cells[v->pos + i - 1] = *out;
+  series_changed(ser);
   return n->end;
 }
 

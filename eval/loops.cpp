@@ -35,17 +35,26 @@ void assign_loop_var(WordRef* ref, const Value* word, const Value* v) {
   else context_add(ref->bind ? ref->bind : g_current, ref->sym, v);
 }
 
+// all and any first try to read their expressions without running code;
+// when one cannot be read nothing ran, and the block runs the general way.
 void run_all(Value* out, const Value* block) {
   if (block->type != T_BLOCK) { *out = *block; return; }
   Value blk = *block;
   set_none(out);
-  if (run_until_truth(out, blk.ser, blk.pos, false)) set_none(out);
+  int r = read_until_truth(out, blk.ser, blk.pos, false);
+  if (r < 0) {
+    set_none(out);
+    r = run_until_truth(out, blk.ser, blk.pos, false);
+  }
+  if (r) set_none(out);
 }
 
 void run_any(Value* out, const Value* block) {
   if (block->type != T_BLOCK) { *out = *block; return; }
   Value blk = *block;
-  if (!run_until_truth(out, blk.ser, blk.pos, true)) set_none(out);
+  int r = read_until_truth(out, blk.ser, blk.pos, true);
+  if (r < 0) r = run_until_truth(out, blk.ser, blk.pos, true);
+  if (!r) set_none(out);
 }
 
 void run_loop(Value* out, int64_t count, const Value* body) {
@@ -106,15 +115,17 @@ void run_foreach(Value* out, const Value* words_arg, const Value* data_arg, cons
   }
 }
 
-// A condition block that is one integer operator chain ([i < n]), compiled,
-// computed without the block runner; false when it is not, or not now.
-// The position is left where the runner would leave it.
-static bool chain_condition(Value* c, const Value* cond) {
+// A condition block that is one expression read without running code
+// ([i < n], [all [j > 0  (pick b j) > key]]) is read, not run; false when
+// it is not, or not now. The position is left where the runner would
+// leave it.
+static inline bool read_condition(Value* c, const Value* cond) {
   if (cond->type != T_BLOCK || g_exit_signal != EXIT_NONE) return false;
   CBlock* cb = current_cblock(cond->ser);
   Node* e = cb ? cb->at[0] : nullptr;
-  if (!e || e->run != run_read_chain || e->end != cond->ser->len || cb->deopts) return false;
-  if (!read_chain_value(static_cast<ReadChainNode*>(e), c)) return false;
+  if (!e || e->end != cond->ser->len || cb->deopts) return false;
+  if (e->run != run_read_chain) return read_expression(e, c);
+  if (!read_plain_chain(static_cast<ReadChainNode*>(e), c)) return false;
   if (e->tail >= 0) note_position(cond->ser, e->tail);
   return true;
 }
@@ -124,7 +135,7 @@ void run_while(Value* out, const Value* cond_arg, const Value* body_arg) {
   set_none(out);
   for (int64_t k = 0;; k++) {
     Value c;
-    if (!chain_condition(&c, &cond)) run_block_value(&c, &cond);
+    if (!read_condition(&c, &cond)) run_block_value(&c, &cond);
     if (!is_true(&c)) break;
     if (over_limit(k)) break;
     run_block_value(out, &body);

@@ -1,7 +1,9 @@
 // Collector settings and the stress mode.
 #include "core/collector.h"
 #include "core/stack_depth.h"
+#include "platform/huge_pages.h"
 #include <gc.h>
+#include <gc/gc_mark.h>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +42,21 @@ int GC_CALLBACK is_root_segment(const char* library, void*, size_t) {
   if (!library || !*library) return 1;
   return std::strstr(library, "libgc") != nullptr || std::strstr(library, "/kelvo-") != nullptr;
 }
+// A large heap is being filled at a high rate, and on these machines a
+// page fault costs far more than the bytes it brings in: a script that
+// builds a block of a million strings spent more time in page faults than
+// in running. So once the heap has grown past kHugeHeapMin its mappings
+// are backed by huge pages, one fault per 2 MiB, while smaller heaps (most
+// scripts') keep small pages and their small resident size. The
+// collector's sections lie within its plausible bounds; the mappings there
+// are looked at afresh each time the heap grows, since a new section may
+// lie beside one already advised, or join it.
+const GC_word kHugeHeapMin = 16u << 20;
+
+void GC_CALLBACK on_heap_resize(GC_word size) {
+  if (size < kHugeHeapMin) return;
+  advise_huge_pages_for_mappings((uintptr_t)GC_least_plausible_heap_addr, (uintptr_t)GC_greatest_plausible_heap_addr);
+}
 }  // namespace
 
 void collector_scan_every_library() { g_scan_every_library = true; }
@@ -52,6 +69,7 @@ void start_collector_mode() {
   // same live data again. At least 4 MiB between collections costs a few
   // MiB of resident memory and takes a quarter to a third off such loops.
   GC_set_min_bytes_allocd(4 << 20);
+  GC_set_on_heap_resize(on_heap_resize);
   g_previous_warn_proc = GC_get_warn_proc();
   GC_set_warn_proc(filter_gc_warning);
   const char* stress = std::getenv("KELVO_GC_STRESS");

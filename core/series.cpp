@@ -6,6 +6,9 @@
 #include "core/source_lines.h"
 #include <algorithm>
 #include <cstring>
+#include <gc.h>
+#include <gc/gc_inline.h>
+#include <gc/gc_mark.h>
 
 static size_t elem_size(const Series* s) { return s->kind == K_CELLS ? sizeof(Value) : 1; }
 
@@ -14,17 +17,45 @@ static void* alloc_data(int kind, int32_t cap) {
   return gc_alloc_atomic((size_t)cap + (kind == K_TEXT ? 1 : 0));
 }
 
+static size_t data_bytes(int kind, int32_t cap) {
+  return kind == K_CELLS ? (size_t)cap * sizeof(Value) : (size_t)cap + (kind == K_TEXT ? 1 : 0);
+}
+
+// A small series keeps its data right after its record, in one allocation:
+// one call to the collector instead of two, one object to mark instead of
+// two, and no rounding of two sizes. Text and bytes use a kind of the
+// collector's own that scans only the record, so their bytes are never
+// taken for references. Data that grows moves out to its own buffer.
+static const size_t kInlineDataMax = 512;
+
+static unsigned headed_bytes_kind() {
+  static const unsigned kind = GC_new_kind(GC_new_free_list(), (GC_word)sizeof(Series) | GC_DS_LENGTH, 0, 1);
+  return kind;
+}
+
+static bool data_inline(const Series* s) { return s->data == (const void*)(s + 1); }
+
 Series* new_series(int kind, int32_t capacity) {
   if (capacity <= 0) capacity = 1;
   gc_stress_tick();
-  Series* s = (Series*)gc_alloc(sizeof(Series));
+  const size_t bytes = data_bytes(kind, capacity);
+  Series* s;
+  if (bytes <= kInlineDataMax) {
+    // Both allocators give zeroed memory.
+    if (kind == K_CELLS) {
+      s = (Series*)gc_alloc(sizeof(Series) + bytes);
+    } else {
+      s = (Series*)GC_malloc_kind(sizeof(Series) + bytes, (int)headed_bytes_kind());
+      if (!s) raise_out_of_memory();
+    }
+    s->data = s + 1;
+  } else {
+    s = (Series*)gc_alloc(sizeof(Series));
+    s->data = alloc_data(kind, capacity);
+    if (kind != K_CELLS) std::memset(s->data, 0, bytes);
+  }
   s->kind = kind;
-  s->len = 0;
   s->cap = capacity;
-  s->loaded = 0;
-  s->lines = 0;
-  s->data = alloc_data(kind, capacity);
-  if (kind != K_CELLS) std::memset(s->data, 0, (size_t)capacity + (kind == K_TEXT ? 1 : 0));
   return s;
 }
 
@@ -78,6 +109,8 @@ void ensure_capacity(Series* s, int32_t needed) {
   if (cap > INT32_MAX - 1) cap = INT32_MAX - 1;
   void* data = alloc_data(s->kind, (int32_t)cap);
   std::memcpy(data, s->data, (size_t)s->len * elem_size(s));
+  // The cells left behind are still scanned with the record.
+  if (s->kind == K_CELLS && data_inline(s)) std::memset(s->data, 0, (size_t)s->len * sizeof(Value));
   s->data = data;
   s->cap = (int32_t)cap;
   terminate(s);
@@ -169,8 +202,11 @@ Series* copy_series(const Series* s, int32_t from, int32_t count) {
 }
 
 Value make_string(std::string_view text, int type) {
-  Series* s = new_series(K_TEXT, (int32_t)text.size() + 1);
-  series_append_bytes(s, text.data(), text.size());
+  // New text is zero-filled, which gives the terminator.
+  const int32_t n = (int32_t)text.size();
+  Series* s = new_series(K_TEXT, n);
+  if (n > 0) std::memcpy(s->bytes, text.data(), (size_t)n);
+  s->len = n;
   Value v;
   set_series(&v, type, s);
   return v;

@@ -228,7 +228,7 @@ bool fast_append(Value* out, Func* f, Value* slots, int count) {
 // The join of n values: each formed, one after the other. Forming runs no
 // code of the user's; text too long for a series is left to the body,
 // whose insert reports it (false).
-bool join_cells(Value* out, const Value* cells, int32_t n) {
+bool join_cells_molded(Value* out, const Value* cells, int32_t n) {
   bool fits = false;
   with_memory_errors([&] {
     std::string text;
@@ -237,6 +237,34 @@ bool join_cells(Value* out, const Value* cells, int32_t n) {
     if (fits) *out = make_string(text);
   });
   return fits;
+}
+
+// The same, for the values joined most often (strings, integers, chars)
+// when their forms are short: written as form writes them into a buffer on
+// the stack, then copied once into the new string.
+bool join_cells(Value* out, const Value* cells, int32_t n) {
+  char buf[256];
+  char* at = buf;
+  char* const end = buf + sizeof buf;
+  for (int32_t i = 0; i < n; i++) {
+    const Value* v = &cells[i];
+    if (v->type == T_STRING) {
+      std::string_view bytes = value_bytes(v);
+      if (bytes.size() > (size_t)(end - at)) return join_cells_molded(out, cells, n);
+      std::memcpy(at, bytes.data(), bytes.size());
+      at += bytes.size();
+    } else if (v->type == T_INTEGER) {
+      if (end - at < kIntegerDigits) return join_cells_molded(out, cells, n);
+      at = format_integer(at, v->i);
+    } else if (v->type == T_CHAR) {
+      if (at == end) return join_cells_molded(out, cells, n);
+      *at++ = (char)v->c;
+    } else {
+      return join_cells_molded(out, cells, n);
+    }
+  }
+  *out = make_string(std::string_view(buf, (size_t)(at - buf)));
+  return true;
 }
 
 // join of a block: the body's `out: copy ""` and, for each value from the

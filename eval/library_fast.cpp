@@ -348,7 +348,7 @@ bool for_passed(const Value* v) {
 // A set-word of the body storing into the frame: the entry it names, found
 // afresh when the frame has gained entries.
 void for_store(Context* c, ForEntry e, uint32_t stamp, const Value* v) {
-  name_on_assignment(g_for_shape.syms[e], v);
+  if (v->type == T_NATIVE || v->type == T_FUNCTION) name_on_assignment(g_for_shape.syms[e], v);
   if (c->count == F_ENTRIES && c->stamp == stamp) store_word(&c->vals[e], v);
   else context_set(c, g_for_shape.syms[e], v);
 }
@@ -409,20 +409,27 @@ bool fast_for(Value* out) {
 
   // The frame is read back at every step: the body's words are reachable
   // from outside (body-of), so code run by the loop may change it.
+  // A step that ends with the frame plain leaves it plain for the next: it
+  // stores only numbers into it after that check.
   Value r;
   set_none(&r);
+  if (!for_frame_plain(c, stamp)) {
+    for_while_from(out, 0, r);
+    return true;
+  }
   for (int64_t k = 0;; k++) {
-    if (!for_frame_plain(c, stamp)) {
-      for_while_from(out, k, r);
-      return true;
-    }
     v = c->vals;
     if (v[F_N].i >= kForLimit || for_passed(v)) break;
     if (over_limit(k)) break;
+    // `set word start`: unless the word's cell is one of the frame's, the
+    // frame is as it was.
     const Value start = v[F_START];
     Value word = v[F_WORD];
-    set_word_value(&word, &start);
-    if (!intact_in_call(g_for) || !for_frame_plain(c, stamp)) {
+    Value* cell = lookup_word(&word);
+    if (cell) store_word(cell, &start);
+    else set_word_value(&word, &start);
+    const bool in_frame = !cell || (cell >= c->vals && cell < c->vals + c->count);
+    if (!intact_in_call(g_for) || (in_frame && !for_frame_plain(c, stamp))) {
       if (for_finish_step(&r, kAfterSet, &start)) break;
       for_while_from(out, k + 1, r);
       return true;

@@ -92,6 +92,15 @@ print ["start moved:" mold r]
 e: disarm try [for i 1 5 1 [if i = 2 [set pick step 11 "x"]]]
 print ["start spoiled:" e/id mold e/arg1 mold e/arg2]
 
+; The loop word may be one of for's own words, reached the same way: the
+; step sets it, and the loop goes on from what the frame then holds.
+foreach own [word n start] [
+    own: first find step own
+    r: copy []
+    e: try [do reduce ['for own 1 3 1 [append r length? r]]]
+    print ["for's own" mold own "as the loop's:" mold r either error? e [get in disarm e 'id] [mold e]]
+]
+
 ; Operators are looked up from the caller's words, so a caller whose word
 ; of that name holds something else changes what for's body does.
 print ["use without +:" mold attempt [use [+] [for i 1 2 1 []]]]

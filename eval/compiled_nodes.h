@@ -181,6 +181,12 @@ struct InfixNode : Node {
   Node* first;
   int nsteps;
   InfixStep* steps;
+  // When every operator word was found in the root context: the state in
+  // which each last held its step's native, trusted as a call node trusts
+  // where its word led.
+  uint32_t ops_context_epoch;
+  uint32_t ops_code_epoch;
+  Context* ops_current;
 };
 
 // An operator chain whose operands are all literals or word reads and

@@ -147,6 +147,23 @@ static inline __attribute__((always_inline)) void run_whole_inline(Value* out, S
 
 void run_whole(Value* out, Series* blk) { run_whole_inline(out, blk); }
 
+// run_whole_inline for a block whose value starts unset, as a body, a
+// branch or a paren does: the expression covering the whole block writes
+// out itself, so only the other ways set it first.
+static inline __attribute__((always_inline)) void run_fresh_inline(Value* out, Series* blk) {
+  CBlock* cb = (CBlock*)series_compiled(blk);
+  Node* e;
+  if ((uintptr_t)cb < kFirstPointer || cb->version != blk->version || !(e = cb->at[0]) || e->end != blk->len ||
+      g_exit_signal != EXIT_NONE) {
+    set_unset(out);
+    run_series(out, blk, 0);
+    return;
+  }
+  int32_t r = e->run(e, out);
+  if (r == blk->len && !cb->deopts && (e->pure || cb->version == blk->version)) return;
+  finish_whole(out, blk, cb, e, r);
+}
+
 // The compiled expressions of a block that all, any and reduce run
 // expression by expression, or null to walk it.
 static CBlock* stepping_block(Series* blk) {
@@ -253,6 +270,9 @@ static inline __attribute__((always_inline)) int32_t run_next_inline(Node* n, Va
 
 int32_t run_next(Node* n, Value* out) { return run_next_inline(n, out); }
 
+template <bool with_nodes>
+static inline __attribute__((always_inline)) bool integer_chain(ReadChainNode* n, Value* out);
+
 static inline int32_t run_arg(Node* a, Value* out) { return a->in_next ? run_next_inline(a, out) : a->run(a, out); }
 
 // The child ran as planned and left the block as it was.
@@ -263,9 +283,17 @@ static inline bool planned(const Node* child, int32_t r) {
 // Runs an argument node into out, its result in *r; true when it ran as
 // planned and left the block as it was. A node in a do_next place hands
 // over to the walker itself when its code changed the block, so for it
-// not deviating is enough.
-static inline __attribute__((always_inline)) bool run_planned_arg(Node* a, Value* out, int32_t* r) {
+// not deviating is enough. With chains set, a chain of reads on integers
+// (n - 1, n < 2), the commonest argument of the runners that call user
+// functions and branch, is computed here rather than through its runner;
+// it runs no code.
+static inline __attribute__((always_inline)) bool run_planned_arg(Node* a, Value* out, int32_t* r,
+                                                                 bool chains = false) {
   if (a->in_next) {
+    if (chains && a->run == run_read_chain && !a->store_tail && integer_chain<false>(static_cast<ReadChainNode*>(a), out)) {
+      *r = a->next_sym >= 0 && symbol_maybe_infix(a->next_sym) ? infix_after(a, out, a->end) : a->end;
+      return !deviated(*r);
+    }
     *r = run_next_inline(a, out);
     return !deviated(*r);
   }
@@ -315,8 +343,7 @@ int32_t run_set(Node* n, Value* out) {
 int32_t run_paren(Node* n, Value* out) {
   note_position(n->cb->ser, n->at);
   check_stack_depth();
-  set_unset(out);
-  run_whole_inline(out, static_cast<ParenNode*>(n)->ser);
+  run_fresh_inline(out, static_cast<ParenNode*>(n)->ser);
   return n->end;
 }
 
@@ -386,8 +413,7 @@ static inline bool run_branch(Value* out, uint8_t kind, const Value* slots) {
     set_none(out);
   } else if (branch->type == T_BLOCK || branch->type == T_PAREN) {
     check_stack_depth();
-    set_unset(out);
-    run_whole_inline(out, branch->ser);
+    run_fresh_inline(out, branch->ser);
   } else {
     *out = *branch;
   }
@@ -429,7 +455,7 @@ static inline bool reach_function(CallNode* n) {
 // run as planned: the walker then finished the call, out holds its value
 // and *result the deviated index to return.
 static inline __attribute__((always_inline)) bool gather_args(CallNode* n, Func* f, Series* blk, Value* slots,
-                                                             Value* out, int32_t* result) {
+                                                             Value* out, int32_t* result, bool chains = false) {
   for (int k = 0; k < n->nargs; k++) {
     Node* a = n->args[k];
     // A literal argument with no word after it that could become an
@@ -439,12 +465,66 @@ static inline __attribute__((always_inline)) bool gather_args(CallNode* n, Func*
       continue;
     }
     int32_t r;
-    if (!run_planned_arg(a, &slots[k], &r)) {
+    if (!run_planned_arg(a, &slots[k], &r, chains)) {
       *result = finish_call_walked(n, f, blk, slots, k, out, r);
       return false;
     }
   }
   return true;
+}
+
+// Puts a function context back as the caller had it (FrameRestore and
+// ContextGuard of run_user_frame).
+static inline __attribute__((always_inline)) void put_frame_back(Context* ctx, const Value* saved, int32_t count,
+                                                                 Context* caller_ctx) {
+  if (ctx->count > count) context_truncate(ctx, count);
+  copy_cells(ctx->vals, saved, count);
+  g_current = caller_ctx;
+}
+
+// The end of run_args_frame after a body that grew the context or left
+// with an exit signal.
+[[gnu::noinline]] static void leave_args_frame(Value* out, Func* f, Context* ctx, const Value* saved, int32_t count,
+                                               Context* caller_ctx, const EvalPosition& caller) {
+  put_frame_back(ctx, saved, count, caller_ctx);
+  g_eval_pos = caller;
+  if (g_exit_signal == EXIT_RETURN && !f->pass_return) {
+    g_exit_signal = EXIT_NONE;
+    *out = g_return_slot;
+  }
+}
+
+// What run_user_frame does, for the most common frame: a context that
+// holds the function's arguments and nothing else, whose body does not
+// run in the caller's context. Fewer steps than the general frame (no
+// counts to reconcile, one cell copied in and out for a function of one
+// argument), with the same effects on every way out of the body.
+static inline __attribute__((always_inline)) void run_args_frame(Value* out, Func* f, Context* ctx,
+                                                                 const Value* slots, int32_t count) {
+  Value saved[kSmallFrame];
+  Value* vals = ctx->vals;
+  copy_cells(saved, vals, count);
+  copy_cells(vals, slots, count);
+  Context* caller_ctx = g_current;
+  g_current = ctx;
+  EvalPosition caller = g_eval_pos;
+  try {
+    run_fresh_inline(out, f->body.ser);
+  } catch (KelvoError& e) {
+    note_error_frame(e.site, f->name, caller.block, caller.index);
+    put_frame_back(ctx, saved, count, caller_ctx);
+    throw;
+  } catch (...) {
+    put_frame_back(ctx, saved, count, caller_ctx);
+    throw;
+  }
+  if (ctx->count == count && g_exit_signal == EXIT_NONE) {
+    copy_cells(vals, saved, count);
+    g_current = caller_ctx;
+    g_eval_pos = caller;
+    return;
+  }
+  leave_args_frame(out, f, ctx, saved, count, caller_ctx, caller);
 }
 
 int32_t run_call(Node* nb, Value* out) {
@@ -497,17 +577,21 @@ int32_t run_user_call(Node* nb, Value* out) {
   CallNode* n = static_cast<CallNode*>(nb);
   if (!reach_function(n)) return walk_from(n, out);
   Func* f = n->f;
+  Series* blk = n->cb->ser;
   Value slots[kSmallFrame];
   int32_t result;
-  if (!gather_args(n, f, n->cb->ser, slots, out, &result)) return result;
-  if (n->tail >= 0) note_position(n->cb->ser, n->tail);
+  if (!gather_args(n, f, blk, slots, out, &result, true)) return result;
+  if (n->tail >= 0) note_position(blk, n->tail);
   check_stack_depth();
   Context* ctx = f->ctx;
-  if (!ctx || ctx->count > kSmallFrame) {
-    call_user_large(out, f, slots, n->nargs);
+  int nargs = n->nargs;
+  if (ctx && ctx->count == nargs && !f->transparent) {
+    run_args_frame(out, f, ctx, slots, nargs);
+  } else if (!ctx || ctx->count > kSmallFrame) {
+    call_user_large(out, f, slots, nargs);
   } else {
     Value saved[kSmallFrame];
-    run_user_frame(out, f, ctx, slots, n->nargs, saved, run_whole_inline);
+    run_user_frame(out, f, ctx, slots, nargs, saved, run_whole_inline);
   }
   return n->end;
 }
@@ -522,7 +606,7 @@ int32_t run_branch_call(Node* nb, Value* out) {
   Node* c = n->args[0];
   Value cond;
   int32_t r;
-  if (!run_planned_arg(c, &cond, &r)) {
+  if (!run_planned_arg(c, &cond, &r, true)) {
     Value slots[4];
     slots[0] = cond;
     for (int i = 1; i < 4; i++) set_none(&slots[i]);
@@ -542,8 +626,7 @@ int32_t run_branch_call(Node* nb, Value* out) {
   const Value* branch = &static_cast<ConstNode*>(picked)->v;
   if (branch->type == T_BLOCK || branch->type == T_PAREN) {
     check_stack_depth();
-    set_unset(out);
-    run_whole_inline(out, branch->ser);
+    run_fresh_inline(out, branch->ser);
   } else {
     *out = *branch;
   }
@@ -568,6 +651,31 @@ static inline __attribute__((always_inline)) int32_t run_operand(Node* a, Value*
   return a->run(a, out);
 }
 
+static inline bool is_operator_still(InfixStep* s) {
+  Value* cell = resolve(&s->ref);
+  return cell && cell->type == T_NATIVE && cell->fn == s->op;
+}
+
+// Whether the operator word of step s still holds its native. When every
+// operator word of the node does and was found in the root context, the
+// node keeps that (operators_kept) under the rule reach_function follows.
+[[gnu::noinline]] static bool operator_still(InfixNode* n, InfixStep* s) {
+  if (!is_operator_still(s)) return false;
+  n->ops_current = nullptr;
+  for (int k = 0; k < n->nsteps; k++) {
+    InfixStep* t = &n->steps[k];
+    if (!is_operator_still(t) || t->ref.found != g_root) return true;
+  }
+  n->ops_context_epoch = g_context_epoch;
+  n->ops_code_epoch = g_code_epoch;
+  n->ops_current = g_current;
+  return true;
+}
+
+static inline bool operators_kept(const InfixNode* n) {
+  return n->ops_current == g_current && n->ops_context_epoch == g_context_epoch && n->ops_code_epoch == g_code_epoch;
+}
+
 int32_t run_infix(Node* nb, Value* out) {
   InfixNode* n = static_cast<InfixNode*>(nb);
   Series* blk = n->cb->ser;
@@ -579,8 +687,9 @@ int32_t run_infix(Node* nb, Value* out) {
   }
   for (int k = 0; k < n->nsteps; k++) {
     InfixStep* s = &n->steps[k];
-    Value* cell = resolve(&s->ref);
-    if (!cell || cell->type != T_NATIVE || cell->fn != s->op) {
+    // Checked at each step: operands that ran code may have changed what
+    // an operator word holds.
+    if (!operators_kept(n) && !operator_still(n, s)) {
       n->cb->deopts++;
       int32_t idx = s->at;
       do_infix_tail(out, blk, idx);

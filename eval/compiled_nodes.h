@@ -124,6 +124,14 @@ struct PathSel {
   int32_t slot;  // the entry the field was last found at, in whichever object
 };
 
+// A block a node runs whole (a function's body, a branch, a paren): the
+// compiled expression that covered all of it when it last ran, trusted
+// while the block's version is the one it had then. Null while unknown.
+struct WholeCache {
+  Node* e;
+  uint32_t version;
+};
+
 // How a call node runs its function once the arguments are in, decided
 // when it is compiled: what a function record is (user function, routine,
 // native and its kind) never changes.
@@ -165,6 +173,9 @@ struct CallNode : Node {
   uint32_t reached_context_epoch;
   uint32_t reached_code_epoch;
   Context* reached_current;
+  // run_user_call: the function's body; run_branch_call: the blocks of
+  // args[1] and args[2].
+  WholeCache whole[2];
 };
 
 struct InfixStep {
@@ -258,6 +269,7 @@ struct AccessNode : CallNode {
 
 struct ParenNode : Node {
   Series* ser;
+  WholeCache whole;
 };
 
 // A path that reads object fields.

@@ -164,6 +164,33 @@ static inline __attribute__((always_inline)) void run_fresh_inline(Value* out, S
   finish_whole(out, blk, cb, e, r);
 }
 
+// run_fresh_inline with the block's one expression kept in c: the block
+// runs it without looking up its compiled form. The block runner finds
+// and keeps it when the block runs the other way.
+[[gnu::noinline]] static void run_fresh_finding(Value* out, Series* blk, WholeCache* c) {
+  c->e = nullptr;
+  run_fresh_inline(out, blk);
+  CBlock* cb = current_cblock(blk);
+  Node* e;
+  if (cb && !cb->deopts && (e = cb->at[0]) && e->end == blk->len) {
+    c->e = e;
+    c->version = blk->version;
+  }
+}
+
+static inline __attribute__((always_inline)) void run_fresh_kept(Value* out, Series* blk, WholeCache* c) {
+  Node* e = c->e;
+  if (!e || c->version != blk->version || g_exit_signal != EXIT_NONE) {
+    run_fresh_finding(out, blk, c);
+    return;
+  }
+  int32_t r = e->run(e, out);
+  CBlock* cb = e->cb;
+  if (r == blk->len && !cb->deopts && (e->pure || c->version == blk->version)) return;
+  c->e = nullptr;
+  finish_whole(out, blk, cb, e, r);
+}
+
 // The compiled expressions of a block that all, any and reduce run
 // expression by expression, or null to walk it.
 static CBlock* stepping_block(Series* blk) {
@@ -340,12 +367,15 @@ int32_t run_set(Node* n, Value* out) {
 
 // A paren runs as do_series runs it, but a paren that is one compiled
 // expression, as most are, runs that expression without the block loop.
-int32_t run_paren(Node* n, Value* out) {
+static inline __attribute__((always_inline)) int32_t run_paren_inline(Node* n, Value* out) {
   note_position(n->cb->ser, n->at);
   check_stack_depth();
-  run_fresh_inline(out, static_cast<ParenNode*>(n)->ser);
+  ParenNode* p = static_cast<ParenNode*>(n);
+  run_fresh_kept(out, p->ser, &p->whole);
   return n->end;
 }
+
+int32_t run_paren(Node* n, Value* out) { return run_paren_inline(n, out); }
 
 int32_t run_walk(Node* n, Value* out) {
   int32_t idx = n->at;
@@ -500,7 +530,8 @@ static inline __attribute__((always_inline)) void put_frame_back(Context* ctx, c
 // counts to reconcile, one cell copied in and out for a function of one
 // argument), with the same effects on every way out of the body.
 static inline __attribute__((always_inline)) void run_args_frame(Value* out, Func* f, Context* ctx,
-                                                                 const Value* slots, int32_t count) {
+                                                                 const Value* slots, int32_t count,
+                                                                 WholeCache* body) {
   Value saved[kSmallFrame];
   Value* vals = ctx->vals;
   copy_cells(saved, vals, count);
@@ -509,7 +540,7 @@ static inline __attribute__((always_inline)) void run_args_frame(Value* out, Fun
   g_current = ctx;
   EvalPosition caller = g_eval_pos;
   try {
-    run_fresh_inline(out, f->body.ser);
+    run_fresh_kept(out, f->body.ser, body);
   } catch (KelvoError& e) {
     note_error_frame(e.site, f->name, caller.block, caller.index);
     put_frame_back(ctx, saved, count, caller_ctx);
@@ -586,7 +617,7 @@ int32_t run_user_call(Node* nb, Value* out) {
   Context* ctx = f->ctx;
   int nargs = n->nargs;
   if (ctx && ctx->count == nargs && !f->transparent) {
-    run_args_frame(out, f, ctx, slots, nargs);
+    run_args_frame(out, f, ctx, slots, nargs, &n->whole[0]);
   } else if (!ctx || ctx->count > kSmallFrame) {
     call_user_large(out, f, slots, nargs);
   } else {
@@ -613,20 +644,20 @@ int32_t run_branch_call(Node* nb, Value* out) {
     return finish_call_walked(n, n->f, n->cb->ser, slots, 0, out, r);
   }
   if (n->tail >= 0) note_position(n->cb->ser, n->tail);
-  Node* picked;
+  int picked;  // the argument that runs, 0 for none
   switch (n->f->row->kind) {
-    case NATIVE_IF: picked = is_true(&cond) ? n->args[1] : nullptr; break;
-    case NATIVE_EITHER: picked = is_true(&cond) ? n->args[1] : n->args[2]; break;
-    default: picked = is_true(&cond) ? nullptr : n->args[1]; break;
+    case NATIVE_IF: picked = is_true(&cond) ? 1 : 0; break;
+    case NATIVE_EITHER: picked = is_true(&cond) ? 1 : 2; break;
+    default: picked = is_true(&cond) ? 0 : 1; break;
   }
   if (!picked) {
     set_none(out);
     return n->end;
   }
-  const Value* branch = &static_cast<ConstNode*>(picked)->v;
+  const Value* branch = &static_cast<ConstNode*>(n->args[picked])->v;
   if (branch->type == T_BLOCK || branch->type == T_PAREN) {
     check_stack_depth();
-    run_fresh_inline(out, branch->ser);
+    run_fresh_kept(out, branch->ser, &n->whole[picked - 1]);
   } else {
     *out = *branch;
   }
@@ -679,7 +710,10 @@ static inline bool operators_kept(const InfixNode* n) {
 int32_t run_infix(Node* nb, Value* out) {
   InfixNode* n = static_cast<InfixNode*>(nb);
   Series* blk = n->cb->ser;
-  int32_t r = run_operand(n->first, out);
+  // A paren is the usual first operand that is neither a literal nor a
+  // word: (f a) + f b.
+  Node* first = n->first;
+  int32_t r = first->run == run_paren ? run_paren_inline(first, out) : run_operand(first, out);
   if (!planned(n->first, r)) {
     int32_t idx = index_of(r);
     do_infix_tail(out, blk, idx);

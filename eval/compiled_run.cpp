@@ -313,11 +313,11 @@ static inline bool planned(const Node* child, int32_t r) {
 // not deviating is enough. With chains set, a chain of reads on integers
 // (n - 1, n < 2), the commonest argument of the runners that call user
 // functions and branch, is computed here rather than through its runner;
-// it runs no code.
+// it runs no code, and as an argument it leaves no position to note.
 static inline __attribute__((always_inline)) bool run_planned_arg(Node* a, Value* out, int32_t* r,
                                                                  bool chains = false) {
   if (a->in_next) {
-    if (chains && a->run == run_read_chain && !a->store_tail && integer_chain<false>(static_cast<ReadChainNode*>(a), out)) {
+    if (chains && a->run == run_read_chain && integer_chain<false>(static_cast<ReadChainNode*>(a), out)) {
       *r = a->next_sym >= 0 && symbol_maybe_infix(a->next_sym) ? infix_after(a, out, a->end) : a->end;
       return !deviated(*r);
     }
@@ -604,6 +604,17 @@ int32_t run_call(Node* nb, Value* out) {
 // never changes, and the library fast paths give the body's results):
 // run_call's CALL_USER case without its general steps, the body run in
 // place when it is one compiled expression.
+// run_user_call's frames other than run_args_frame's, kept out of line.
+[[gnu::noinline]] static void run_user_other_frame(Value* out, Func* f, Value* slots, int nargs) {
+  Context* ctx = f->ctx;
+  if (!ctx || ctx->count > kSmallFrame) {
+    call_user_large(out, f, slots, nargs);
+  } else {
+    Value saved[kSmallFrame];
+    run_user_frame(out, f, ctx, slots, nargs, saved, run_whole_inline);
+  }
+}
+
 int32_t run_user_call(Node* nb, Value* out) {
   CallNode* n = static_cast<CallNode*>(nb);
   if (!reach_function(n)) return walk_from(n, out);
@@ -616,14 +627,8 @@ int32_t run_user_call(Node* nb, Value* out) {
   check_stack_depth();
   Context* ctx = f->ctx;
   int nargs = n->nargs;
-  if (ctx && ctx->count == nargs && !f->transparent) {
-    run_args_frame(out, f, ctx, slots, nargs, &n->whole[0]);
-  } else if (!ctx || ctx->count > kSmallFrame) {
-    call_user_large(out, f, slots, nargs);
-  } else {
-    Value saved[kSmallFrame];
-    run_user_frame(out, f, ctx, slots, nargs, saved, run_whole_inline);
-  }
+  if (ctx && ctx->count == nargs && !f->transparent) run_args_frame(out, f, ctx, slots, nargs, &n->whole[0]);
+  else run_user_other_frame(out, f, slots, nargs);
   return n->end;
 }
 
@@ -643,13 +648,8 @@ int32_t run_branch_call(Node* nb, Value* out) {
     for (int i = 1; i < 4; i++) set_none(&slots[i]);
     return finish_call_walked(n, n->f, n->cb->ser, slots, 0, out, r);
   }
+  int picked = n->picks[is_true(&cond)];
   if (n->tail >= 0) note_position(n->cb->ser, n->tail);
-  int picked;  // the argument that runs, 0 for none
-  switch (n->f->row->kind) {
-    case NATIVE_IF: picked = is_true(&cond) ? 1 : 0; break;
-    case NATIVE_EITHER: picked = is_true(&cond) ? 1 : 2; break;
-    default: picked = is_true(&cond) ? 0 : 1; break;
-  }
   if (!picked) {
     set_none(out);
     return n->end;

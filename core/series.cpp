@@ -12,13 +12,13 @@
 
 static size_t elem_size(const Series* s) { return s->kind == K_CELLS ? sizeof(Value) : 1; }
 
-static void* alloc_data(int kind, int32_t cap) {
-  if (kind == K_CELLS) return gc_alloc((size_t)cap * sizeof(Value));
-  return gc_alloc_atomic((size_t)cap + (kind == K_TEXT ? 1 : 0));
-}
-
+// Text keeps room for its terminator.
 static size_t data_bytes(int kind, int32_t cap) {
   return kind == K_CELLS ? (size_t)cap * sizeof(Value) : (size_t)cap + (kind == K_TEXT ? 1 : 0);
+}
+
+static void* alloc_data(int kind, int32_t cap) {
+  return kind == K_CELLS ? gc_alloc(data_bytes(kind, cap)) : gc_alloc_atomic(data_bytes(kind, cap));
 }
 
 // A small series keeps its data right after its record, in one allocation:

@@ -210,17 +210,38 @@ Func* root_function(const char* name, uint8_t type) {
   return v && v->type == type ? v->fn : nullptr;
 }
 
+// append's way with a block going into text: `value: form :value`, then
+// the insert of the formed text at the tail, read where it was formed.
+// Text too long for a series is left to the body (false).
+bool append_formed(const Value* series, const Value* block) {
+  std::string text;
+  with_memory_errors([&] { mold_into(text, block, true); });
+  if (text.size() > (size_t)kMaxSeriesLength) return false;
+  Series formed{};
+  formed.kind = K_TEXT;
+  formed.len = formed.cap = (int32_t)text.size();
+  formed.bytes = (uint8_t*)text.data();
+  Value value;
+  set_series(&value, T_STRING, &formed);
+  insert_at_tail(series, &value);
+  return true;
+}
+
 // append series value, with neither refinement, of a string or block: the
-// body's `insert/dup tail series :value 1`, then the series. A block into
-// a string is formed first by the body, so it takes the body's way.
+// body's `insert/dup tail series :value 1`, a block into text formed first,
+// then the series.
 bool fast_append(Value* out, Func* f, Value* slots, int count) {
   if (count < 5 || slots[2].type != T_NONE || slots[3].type != T_NONE) return false;
   const Value* series = &slots[0];
   const Value* value = &slots[1];
   if (series->type != T_STRING && series->type != T_BLOCK) return false;
-  if (!series->ser || value->type == T_UNSET || (series->type == T_STRING && value->type == T_BLOCK)) return false;
+  if (!series->ser || value->type == T_UNSET) return false;
   if (!intact(g_append)) return false;
-  insert_at_tail(series, value);
+  if (series->type == T_STRING && value->type == T_BLOCK) {
+    if (!append_formed(series, value)) return false;
+  } else {
+    insert_at_tail(series, value);
+  }
   *out = *series;
   return true;
 }
@@ -569,9 +590,9 @@ bool fast_rejoin(Value* out) {
 
 // repend's body without /only: `append series reduce :value`, the series
 // taken before reduce runs. The library's append of a block to a block
-// inserts its values at the tail, so the values are inserted from where
-// they were gathered, through a block header over them that insert only
-// reads.
+// inserts its values at the tail, and to text inserts the block's form, so
+// the values are inserted or formed from where they were gathered, through
+// a block header over them that insert and form only read.
 bool fast_repend(Value* out) {
   Context* c = g_library_repend->ctx;
   if (c->count != 3 || is_true(&c->vals[2]) || !intact(g_repend)) return false;
@@ -588,17 +609,21 @@ bool fast_repend(Value* out) {
   } else {
     Reduced reduced(&value);
     const Value& series = slots[0];
-    if (append == g_library_append && reduced.in_place() && g_exit_signal == EXIT_NONE && series.type == T_BLOCK &&
-        series.ser && intact(g_append)) {
+    if (append == g_library_append && reduced.in_place() && g_exit_signal == EXIT_NONE &&
+        (series.type == T_BLOCK || series.type == T_STRING) && series.ser && intact(g_append)) {
       Series held{};
       held.kind = K_CELLS;
       held.len = held.cap = reduced.n;
       held.cells = reduced.held;
       Value block;
       set_series(&block, T_BLOCK, &held);
-      insert_at_tail(&series, &block);
-      *out = series;
-      return true;
+      bool done = true;
+      if (series.type == T_BLOCK) insert_at_tail(&series, &block);
+      else done = append_formed(&series, &block);
+      if (done) {
+        *out = series;
+        return true;
+      }
     }
     slots[1] = reduced.as_block();
   }
@@ -659,7 +684,7 @@ void note_library_functions() {
   g_tail = root_function("tail", T_NATIVE);
   g_form = root_function("form", T_NATIVE);
   if (!g_insert || !g_tail || !g_form || !g_hooks.insert_into) return;
-  g_library_append = note(g_append, "append", 5, {{"insert", g_insert}, {"tail", g_tail}});
+  g_library_append = note(g_append, "append", 5, {{"insert", g_insert}, {"tail", g_tail}, {"form", g_form}});
   g_library_join = note(g_join, "join", 1, {{"insert", g_insert}, {"tail", g_tail}, {"form", g_form}});
   Func* either = root_function("either", T_NATIVE);
   Func* reduce = root_function("reduce", T_NATIVE);

@@ -27,6 +27,7 @@ Func* g_library_join = nullptr;
 Func* g_library_for = nullptr;
 Func* g_library_rejoin = nullptr;
 Func* g_library_repend = nullptr;
+Func* g_library_reform = nullptr;
 
 namespace {
 
@@ -79,6 +80,7 @@ Library g_join;
 Library g_for;
 Library g_rejoin;
 Library g_repend;
+Library g_reform;
 Func* g_insert;
 Func* g_tail;
 Func* g_form;
@@ -588,6 +590,43 @@ bool fast_rejoin(Value* out) {
   return true;
 }
 
+// reform's body: `either block? :block [form reduce head block] [copy ""]`.
+// As in rejoin, the form called is the one named before reduce ran; the
+// form native's text of the reduced values is formed where they were
+// gathered, through a block header over them that form only reads.
+bool fast_reform(Value* out) {
+  Context* c = g_library_reform->ctx;
+  if (c->count != 1 || !intact(g_reform)) return false;
+  if (c->vals[0].type != T_BLOCK) {
+    *out = make_string("");
+    return true;
+  }
+  static const int32_t form_sym = intern_symbol("form");
+  Func* form = dep_function(g_reform, form_sym);
+  Value head = c->vals[0];
+  head.pos = 0;
+  Reduced reduced(&head);
+  if (form == g_form && reduced.in_place() && g_exit_signal == EXIT_NONE) {
+    Series held{};
+    held.kind = K_CELLS;
+    held.len = held.cap = reduced.n;
+    held.cells = reduced.held;
+    Value block;
+    set_series(&block, T_BLOCK, &held);
+    bool fits = false;
+    with_memory_errors([&] {
+      std::string text;
+      mold_into(text, &block, true);
+      fits = text.size() <= (size_t)kMaxSeriesLength;
+      if (fits) *out = make_string(text);
+    });
+    if (fits) return true;
+  }
+  Value block = reduced.as_block();
+  call_function(out, form, &block, 1);
+  return true;
+}
+
 // repend's body without /only: `append series reduce :value`, the series
 // taken before reduce runs. The library's append of a block to a block
 // inserts its values at the tail, and to text inserts the block's form, so
@@ -695,6 +734,12 @@ void note_library_functions() {
       body_is(rejoin, "either block? :block [join reduce head block] [copy \"\"]"))
     g_library_rejoin = rejoin;
   Func* repend = note(g_repend, "repend", 3, {{"either", either}, {"reduce", reduce}});
+  Func* reform = note(g_reform, "reform", 1,
+                      {{"either", either}, {"block?", root_function("block?", T_NATIVE)}, {"form", g_form},
+                       {"reduce", reduce}, {"head", root_function("head", T_NATIVE)}, {"copy", root_function("copy", T_NATIVE)}});
+  if (reform && reform->transparent && reform->nrefs == 0 && reform->nlocals == 0 &&
+      body_is(reform, "either block? :block [form reduce head block] [copy \"\"]"))
+    g_library_reform = reform;
   if (repend && repend->transparent && repend->nargs == 2 && repend->nlocals == 0 &&
       body_is(repend, "either only [append/only series reduce :value] [append series reduce :value]"))
     g_library_repend = repend;
@@ -714,5 +759,6 @@ bool run_library_body(Value* out, Func* f) {
   if (f == g_library_for) return fast_for(out);
   if (f == g_library_rejoin) return fast_rejoin(out);
   if (f == g_library_repend) return fast_repend(out);
+  if (f == g_library_reform) return fast_reform(out);
   return false;
 }

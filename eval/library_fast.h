@@ -13,6 +13,7 @@ extern Func* g_library_join;
 extern Func* g_library_for;
 extern Func* g_library_rejoin;
 extern Func* g_library_repend;
+extern Func* g_library_reform;
 
 // Called once the library functions are defined: remembers them and what
 // their bodies depend on (nothing under KELVO_WALKER_ONLY).
@@ -24,9 +25,9 @@ void note_library_functions();
 bool run_library_fast(Value* out, Func* f, Value* slots, int count);
 
 // The same for a remembered function whose fast path works in its frame
-// (for, rejoin, repend): called with the frame set up in place of running
+// (for, rejoin, repend, reform): called with the frame set up in place of running
 // the body.
 inline bool is_library_body(const Func* f) {
-  return f == g_library_for || f == g_library_rejoin || f == g_library_repend;
+  return f == g_library_for || f == g_library_rejoin || f == g_library_repend || f == g_library_reform;
 }
 bool run_library_body(Value* out, Func* f);

@@ -1,10 +1,10 @@
 // Native fast paths for the hottest library functions. append makes about
 // a dozen calls of its own for every value it adds, join a loop of them,
-// for several calls and a dozen words per step, rejoin and repend a few
-// around the reduce they stand for; while a body and the words it reads
-// are as the library left them, the plain case does what the body would
-// do with the natives the body ends in, in the body's order, so the result
-// is the body's by construction.
+// for several calls and a dozen words per step, rejoin, reform and repend
+// a few around the reduce they stand for; while a body and the words it
+// reads are as the library left them, the plain case does what the body
+// would do with the natives the body ends in, in the body's order, so the
+// result is the body's by construction.
 #include "eval/library_fast.h"
 #include <alloca.h>
 #include <cstring>
@@ -555,6 +555,17 @@ struct Reduced {
     series_append_cell(r.block.ser, item);
   }
   bool in_place() const { return block.type == T_NONE; }
+  // While in place: a block over the values, through a header that only
+  // natives which read it (insert, form) may see.
+  Value over_held(Series* header) {
+    *header = Series{};
+    header->kind = K_CELLS;
+    header->len = header->cap = n;
+    header->cells = held;
+    Value v;
+    set_series(&v, T_BLOCK, header);
+    return v;
+  }
   // The block reduce would have returned.
   Value as_block() {
     if (in_place()) {
@@ -565,54 +576,45 @@ struct Reduced {
   }
 };
 
-// rejoin's body: `either block? :block [join reduce head block] [copy ""]`.
-// The functions of an expression are found before its arguments are
-// evaluated, so the join called is the one named before reduce ran. The
-// library's join of the reduced values is their forms joined, so they are
-// formed where they were gathered.
-bool fast_rejoin(Value* out) {
-  Context* c = g_library_rejoin->ctx;
-  if (c->count != 1 || !intact(g_rejoin)) return false;
+// The body rejoin and reform share: `either block? :block [F reduce head
+// block] [copy ""]`, F being join or form. The functions of an expression
+// are found before its arguments are evaluated, so the F called is the one
+// named before reduce ran. finish does F's work on the values where reduce
+// gathered them, or declines (false) and F is called on the block reduce
+// would have returned.
+bool reduce_then(Value* out, Func* self, Library& lib, int32_t sym, bool (*finish)(Value*, Func*, Reduced&)) {
+  Context* c = self->ctx;
+  if (c->count != 1 || !intact(lib)) return false;
   if (c->vals[0].type != T_BLOCK) {
     *out = make_string("");
     return true;
   }
-  static const int32_t join_sym = intern_symbol("join");
-  Func* join = dep_function(g_rejoin, join_sym);
+  Func* f = dep_function(lib, sym);
   Value head = c->vals[0];
   head.pos = 0;
   Reduced reduced(&head);
-  if (join == g_library_join && reduced.in_place() && g_exit_signal == EXIT_NONE && intact(g_join) &&
-      join_cells(out, reduced.held, reduced.n))
-    return true;
+  if (reduced.in_place() && g_exit_signal == EXIT_NONE && finish(out, f, reduced)) return true;
   Value block = reduced.as_block();
-  call_function(out, join, &block, 1);
+  call_function(out, f, &block, 1);
   return true;
 }
 
-// reform's body: `either block? :block [form reduce head block] [copy ""]`.
-// As in rejoin, the form called is the one named before reduce ran; the
-// form native's text of the reduced values is formed where they were
-// gathered, through a block header over them that form only reads.
+// rejoin: the library's join of the reduced values is their forms joined.
+bool fast_rejoin(Value* out) {
+  static const int32_t join_sym = intern_symbol("join");
+  return reduce_then(out, g_library_rejoin, g_rejoin, join_sym, [](Value* out, Func* join, Reduced& r) {
+    return join == g_library_join && intact(g_join) && join_cells(out, r.held, r.n);
+  });
+}
+
+// reform: the form native's text of the reduced values, formed through a
+// block header over them that form only reads.
 bool fast_reform(Value* out) {
-  Context* c = g_library_reform->ctx;
-  if (c->count != 1 || !intact(g_reform)) return false;
-  if (c->vals[0].type != T_BLOCK) {
-    *out = make_string("");
-    return true;
-  }
   static const int32_t form_sym = intern_symbol("form");
-  Func* form = dep_function(g_reform, form_sym);
-  Value head = c->vals[0];
-  head.pos = 0;
-  Reduced reduced(&head);
-  if (form == g_form && reduced.in_place() && g_exit_signal == EXIT_NONE) {
-    Series held{};
-    held.kind = K_CELLS;
-    held.len = held.cap = reduced.n;
-    held.cells = reduced.held;
-    Value block;
-    set_series(&block, T_BLOCK, &held);
+  return reduce_then(out, g_library_reform, g_reform, form_sym, [](Value* out, Func* form, Reduced& r) {
+    if (form != g_form) return false;
+    Series header;
+    const Value block = r.over_held(&header);
     bool fits = false;
     with_memory_errors([&] {
       std::string text;
@@ -620,11 +622,8 @@ bool fast_reform(Value* out) {
       fits = text.size() <= (size_t)kMaxSeriesLength;
       if (fits) *out = make_string(text);
     });
-    if (fits) return true;
-  }
-  Value block = reduced.as_block();
-  call_function(out, form, &block, 1);
-  return true;
+    return fits;
+  });
 }
 
 // repend's body without /only: `append series reduce :value`, the series
@@ -650,12 +649,8 @@ bool fast_repend(Value* out) {
     const Value& series = slots[0];
     if (append == g_library_append && reduced.in_place() && g_exit_signal == EXIT_NONE &&
         (series.type == T_BLOCK || series.type == T_STRING) && series.ser && intact(g_append)) {
-      Series held{};
-      held.kind = K_CELLS;
-      held.len = held.cap = reduced.n;
-      held.cells = reduced.held;
-      Value block;
-      set_series(&block, T_BLOCK, &held);
+      Series header;
+      const Value block = reduced.over_held(&header);
       bool done = true;
       if (series.type == T_BLOCK) insert_at_tail(&series, &block);
       else done = append_formed(&series, &block);

@@ -1,5 +1,5 @@
 // Native fast paths for the hottest library functions (append, join, for,
-// rejoin, repend): while the library's definition is still what the boot
+// rejoin, reform, repend): while the library's definition is still what the boot
 // scripts made, the plain case is done by the natives it would call,
 // without running its body.
 #pragma once

@@ -231,8 +231,3 @@ std::string_view value_bytes(const Value* v) {
   return std::string_view((const char*)v->ser->bytes + v->pos, (size_t)(v->ser->len - v->pos));
 }
 
-int32_t value_len(const Value* v) {
-  if (!v->ser) return 0;
-  int32_t n = v->ser->len - v->pos;
-  return n < 0 ? 0 : n;
-}

@@ -95,6 +95,10 @@ Value make_block(int32_t capacity = 8, int type = T_BLOCK);
 // The bytes of a byte-series value from its position to the tail.
 std::string_view value_bytes(const Value* v);
 // Number of elements from the position to the tail (0 when past the tail).
-int32_t value_len(const Value* v);
+inline int32_t value_len(const Value* v) {
+  if (!v->ser) return 0;
+  int32_t n = v->ser->len - v->pos;
+  return n < 0 ? 0 : n;
+}
 // The cells of a block value at its position.
 inline Value* value_cells(const Value* v) { return v->ser->cells + v->pos; }

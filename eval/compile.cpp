@@ -412,7 +412,7 @@ bool is_read_chain(Node* first, const std::vector<InfixStep>& steps) {
   return true;
 }
 
-// An operand read_value may read that is not a literal or a word: a pick
+// An operand read_ref may read that is not a literal or a word: a pick
 // or a paren.
 bool is_read_node(const Node* n) { return n->run == run_pick || n->run == run_paren; }
 

@@ -6,6 +6,7 @@
 // (eval/loops.cpp).
 #include <gc.h>
 #include "core/stack_depth.h"
+#include "eval/compiled_chain.h"
 #include "eval/compiled_nodes.h"
 #include "eval/loops.h"
 
@@ -55,50 +56,66 @@ bool run_control(Value* out, CallNode* n, Value* a) {
   }
 }
 
-int read_until_truth(Value* out, Series* blk, int32_t idx, bool stop_on) {
+// run_until_truth's loop over values read in place: 1 when a value
+// stopped it, 0 when none did, -1 when an expression cannot be read. *last
+// is where the last value read lies (spare, or a cell), null for none.
+static inline int scan_truth(Series* blk, int32_t idx, bool stop_on, Value* spare, const Value** last) {
   CBlock* cb = current_cblock(blk);
   if (!cb || cb->deopts) return -1;
   const Value* v = nullptr;
   int stopped = 0;
   while (idx < blk->len) {
     Node* e = cb->at[idx];
-    if (!e || !(v = read_ref(e, out))) return -1;
+    if (!e || !(v = is_chain(e) ? read_chain_ref(e, spare) : read_ref(e, spare))) return -1;
     idx = e->end;
     if (is_true(v) == stop_on) {
       stopped = 1;
       break;
     }
   }
-  if (v && v != out) *out = *v;
+  *last = v;
   return stopped;
 }
 
-// all or any on a literal block, as run_call and run_all would run it,
-// while the word still holds the native; false when it cannot be read.
-static bool read_all_any(ControlNode* n, Value* out) {
+int read_until_truth(Value* out, Series* blk, int32_t idx, bool stop_on) {
+  const Value* v;
+  int r = scan_truth(blk, idx, stop_on, out, &v);
+  if (r >= 0 && v && v != out) *out = *v;
+  return r;
+}
+
+// The truth of all or any on a literal block, as run_call and run_all
+// would run it, while the word still holds the native; -1 when it cannot
+// be read.
+static int all_any_truth(ControlNode* n) {
   uint8_t kind = n->f->row->kind;
-  if ((kind != NATIVE_ALL && kind != NATIVE_ANY) || n->path) return false;
+  if ((kind != NATIVE_ALL && kind != NATIVE_ANY) || n->path) return -1;
   if (!cells_still_good(&n->cached)) {
     n->cached.current = nullptr;
     Value* cell = resolve(&n->ref);
-    if (!cell || cell->type != n->type || cell->fn != n->f) return false;
+    if (!cell || cell->type != n->type || cell->fn != n->f) return -1;
     if (n->ref.found == g_root) keep_cells(&n->cached);
   }
   Node* a = n->args[0];
-  if (a->run != run_const || (a->next_sym >= 0 && symbol_maybe_infix(a->next_sym))) return false;
+  if (a->run != run_const || (a->next_sym >= 0 && symbol_maybe_infix(a->next_sym))) return -1;
   const Value* block = &static_cast<ConstNode*>(a)->v;
-  if (block->type != T_BLOCK) return false;
+  if (block->type != T_BLOCK) return -1;
   if (n->tail >= 0) note_position(n->cb->ser, n->tail);
-  set_none(out);
-  int r = read_until_truth(out, block->ser, block->pos, kind == NATIVE_ANY);
-  if (r < 0) return false;
-  if (r == (kind == NATIVE_ALL)) set_none(out);
-  return true;
+  Value spare;
+  const Value* last;
+  int r = scan_truth(block->ser, block->pos, kind == NATIVE_ANY, &spare, &last);
+  // all gives none when a value stopped it and its last value otherwise
+  // (none for no values), which every read value passed as true; any
+  // gives the value that stopped it, or none.
+  if (r < 0 || kind == NATIVE_ANY) return r;
+  return !r && last;
 }
 
-bool read_expression(Node* e, Value* out) {
+int read_truth(Node* e) {
   check_stack_depth();
   if (e->run == run_call && static_cast<CallNode*>(e)->mode == CALL_CONTROL)
-    return read_all_any(static_cast<ControlNode*>(e), out);
-  return read_value(e, out);
+    return all_any_truth(static_cast<ControlNode*>(e));
+  Value spare;
+  const Value* v = read_ref(e, &spare);
+  return v ? is_true(v) : -1;
 }

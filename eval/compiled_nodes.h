@@ -209,11 +209,11 @@ struct InfixNode : Node {
 // else runs as an InfixNode. reads[0] is the first operand, reads[k + 1]
 // the right operand of step k. A chain whose operands also include picks
 // and parens ((pick b j) > key) is computed the same way while those are
-// read without running code (read_value), with its own runner.
+// read without running code (read_ref), with its own runner.
 struct ChainRead {
   const Value* literal;  // the literal's value, null for a word or a node
   WordRef* ref;          // the word, null for a literal or a node
-  Node* node;            // a pick or a paren, read by read_value
+  Node* node;            // a pick or a paren, read by read_ref
 };
 
 // The places a chain's words were last found at, trusted while no context
@@ -245,7 +245,7 @@ inline void keep_cells(ChainCells* c) {
 // next.
 struct ControlNode : CallNode {
   WordRef loop_var;  // the word of repeat and foreach
-  ChainCells cached;  // all's or any's word, for read_condition
+  ChainCells cached;  // all's or any's word, for read_truth
 };
 
 struct ReadChainNode : InfixNode {
@@ -341,24 +341,28 @@ bool read_chain_value(ReadChainNode* n, Value* out);
 bool read_plain_chain(ReadChainNode* n, Value* out);
 // The value of a node found without running any code, the evaluation
 // position left where the node's runner leaves it: literals, words'
-// values, operator chains on integers, picks and parens of those (and, for
-// a whole expression, no operator appeared after it). read_ref gives where
-// the value lies (a word's cell, a literal, a block's element) or spare
-// filled with it; null when that cannot be done now. Then nothing but the
-// position was changed, and the node may be run the general way.
+// values, operator chains on integers, picks and parens of those. read_ref
+// gives where the value lies (a word's cell, a literal, a block's element)
+// or spare filled with it; null when that cannot be done now. Then nothing
+// but the position was changed, and the node may be run the general way.
+// The caller has made sure no operator appeared after a node in an
+// operator place: a word becomes one only by a store that moves the code
+// or context epoch, which access nodes check, and a block's next
+// expression starting at such a word is not one read_ref reads.
 const Value* read_ref(Node* a, Value* spare);
 bool read_value(Node* a, Value* out);
-// A node read_value may be able to read.
+// A node read_ref may be able to read.
 bool readable(const Node* a);
 // How all and any run their block (run_until_truth) when every expression
-// they reach is read by read_value: 1 when one's value stopped them, 0
+// they reach is read by read_ref: 1 when one's value stopped them, 0
 // when none did, -1 when an expression cannot be read (nothing ran, the
 // caller runs the block).
 int read_until_truth(Value* out, Series* blk, int32_t idx, bool stop_on);
-// The value of a block's one expression e, read without running code when
-// read_value reads it or it is a call of all or any on a literal block
-// read by read_until_truth; false when it is not, or not now.
-bool read_expression(Node* e, Value* out);
+// The truth of the value of a block's one expression e, read without
+// running code when read_ref reads it or it is a call of all or any on a
+// literal block whose expressions it reads: 1 or 0, -1 when it is not, or
+// not now.
+int read_truth(Node* e);
 // Series::compiled at or above this is a CBlock; below it, a state of the
 // block runner's.
 const uintptr_t kFirstCBlockPointer = 4096;

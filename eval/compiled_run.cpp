@@ -11,6 +11,7 @@
 #include "core/stack_depth.h"
 #include "core/symbols.h"
 #include "eval/compiled.h"
+#include "eval/compiled_chain.h"
 #include "eval/compiled_nodes.h"
 #include "eval/eval.h"
 #include "eval/path.h"
@@ -296,9 +297,6 @@ static inline __attribute__((always_inline)) int32_t run_next_inline(Node* n, Va
 }
 
 int32_t run_next(Node* n, Value* out) { return run_next_inline(n, out); }
-
-template <bool with_nodes>
-static inline __attribute__((always_inline)) bool integer_chain(ReadChainNode* n, Value* out);
 
 static inline int32_t run_arg(Node* a, Value* out) { return a->in_next ? run_next_inline(a, out) : a->run(a, out); }
 
@@ -751,10 +749,7 @@ int32_t run_infix(Node* nb, Value* out) {
 // The operand of a chain step: a literal's value or a word's cell.
 static inline const Value* chain_read(const ChainRead* r) { return r->literal ? r->literal : resolve(r->ref); }
 
-// Finds the cell of every operand and checks every operator against the
-// native it was compiled for; false when a word is not found or an
-// operator is not that native any more.
-[[gnu::noinline]] static bool find_chain_cells(ReadChainNode* n) {
+[[gnu::noinline]] bool find_chain_cells(ReadChainNode* n) {
   n->cached.current = nullptr;
   bool keep = true;
   for (int k = 0; k <= n->nsteps; k++) {
@@ -773,48 +768,6 @@ static inline const Value* chain_read(const ChainRead* r) { return r->literal ? 
     keep = keep && s->ref.found == g_root;
   }
   if (keep) keep_cells(&n->cached);
-  return true;
-}
-
-// A chain of reads and plain operators on integers, computed here while
-// every operator word still holds the native it was compiled for. False,
-// with out untouched, whenever the result might not be the natives': an
-// operand that is not an integer (a comparison's result fed on, a word
-// holding a function, which would be called), an overflow, a remainder by
-// 0 or -1. Reading runs no code, so the caller may then run the chain
-// again the general way. With_nodes: operands without a cell (picks,
-// parens) are read with read_ref as the steps reach them.
-template <bool with_nodes>
-static inline __attribute__((always_inline)) bool integer_chain(ReadChainNode* n, Value* out) {
-  if (!cells_still_good(&n->cached) && !find_chain_cells(n)) return false;
-  const Value** cells = n->cells;
-  Value spare;
-  const Value* a = cells[0];
-  if (with_nodes && !a && !(a = read_ref(n->reads[0].node, &spare))) return false;
-  if (a->type != T_INTEGER) return false;
-  int64_t acc = a->i;
-  bool logic = false;
-  for (int k = 0; k < n->nsteps; k++) {
-    const Value* b = cells[k + 1];
-    if (with_nodes && !b && (logic || !(b = read_ref(n->reads[k + 1].node, &spare)))) return false;
-    if (b->type != T_INTEGER || logic) return false;
-    int64_t v = b->i;
-    switch (n->steps[k].kind) {
-      case NATIVE_INT_ADD: if (__builtin_add_overflow(acc, v, &acc)) return false; break;
-      case NATIVE_INT_SUBTRACT: if (__builtin_sub_overflow(acc, v, &acc)) return false; break;
-      case NATIVE_INT_MULTIPLY: if (__builtin_mul_overflow(acc, v, &acc)) return false; break;
-      case NATIVE_INT_REMAINDER: if (v == 0 || v == -1) return false; acc %= v; break;
-      case NATIVE_INT_EQUAL: acc = acc == v; logic = true; break;
-      case NATIVE_INT_NOT_EQUAL: acc = acc != v; logic = true; break;
-      case NATIVE_INT_LESSER: acc = acc < v; logic = true; break;
-      case NATIVE_INT_GREATER: acc = acc > v; logic = true; break;
-      case NATIVE_INT_LESSER_OR_EQUAL: acc = acc <= v; logic = true; break;
-      case NATIVE_INT_GREATER_OR_EQUAL: acc = acc >= v; logic = true; break;
-      default: return false;
-    }
-  }
-  if (logic) set_logic(out, acc != 0);
-  else set_integer(out, acc);
   return true;
 }
 

@@ -5,11 +5,12 @@
 // through the native call. Anything else, or a word that no longer holds
 // the native, runs as the call node it is, which reads the arguments again
 // (reading them ran no code). Reading values without running code
-// (read_value) lives here too: picks are what it reads beyond literals,
-// words and integer chains.
+// (read_ref) lives here too: picks and parens are what it reads beyond
+// literals, words and integer chains.
 #include <gc.h>
 #include "core/series.h"
 #include "core/stack_depth.h"
+#include "eval/compiled_chain.h"
 #include "eval/compiled_nodes.h"
 #include "eval/eval.h"
 
@@ -24,7 +25,7 @@ bool is_block(int t) { return t == T_BLOCK || t == T_PAREN; }
 inline const Value* pick_element(const Value* v, const Value* index, Value* spare) {
   if (index->type != T_INTEGER || !(is_block(v->type) || is_byte_series(v->type))) return nullptr;
   int64_t i = index->i;
-  if (i < 1 || i > (v->ser ? v->ser->len - (int64_t)v->pos : 0)) {
+  if (i < 1 || i > value_len(v)) {
     set_none(spare);
     return spare;
   }
@@ -59,6 +60,8 @@ inline const Value* pick_element(const Value* v, const Value* index, Value* spar
   return true;
 }
 
+const Value* read_pick(AccessNode* n, Value* spare);
+
 // Argument k of an access node where it lies (a word's cell, a literal)
 // or read into spare; null when it cannot be read without running code. A
 // word's cell may hold a function only when a call wrote its frame, which
@@ -66,7 +69,11 @@ inline const Value* pick_element(const Value* v, const Value* index, Value* spar
 inline const Value* access_arg(AccessNode* n, int k, Value* spare) {
   const Value* cell = n->cells[k];
   if (cell) return is_callable(cell->type) ? nullptr : cell;
-  return read_ref(n->args[k], spare);
+  // A pick in a pick or poke (poke b j pick b k) is read without the
+  // dispatch; an argument's position is never stored at its end.
+  Node* a = n->args[k];
+  if (a->run == run_pick) return read_pick(static_cast<AccessNode*>(a), spare);
+  return is_chain(a) ? read_chain_ref(a, spare) : read_ref(a, spare);
 }
 
 // The arguments of an access node, in order; false when one cannot be
@@ -80,7 +87,7 @@ inline bool access_args(AccessNode* n, const Value** args, Value* spare) {
 
 // A pick read in place: the position left where the call node would
 // leave it.
-inline const Value* read_pick(AccessNode* n, Value* spare) {
+const Value* read_pick(AccessNode* n, Value* spare) {
   if (!cells_still_good(&n->cached) && !find_access_cells(n)) return nullptr;
   Value arg_spare[2];
   const Value* series = access_arg(n, 0, &arg_spare[0]);
@@ -99,13 +106,16 @@ inline const Value* read_paren(ParenNode* p, Value* spare) {
   if (!cb || cb->deopts || !(e = cb->at[0]) || e->end != p->ser->len || g_exit_signal != EXIT_NONE) return nullptr;
   note_position(p->cb->ser, p->at);
   check_stack_depth();
-  return read_ref(e, spare);
+  if (e->run != run_pick) return read_ref(e, spare);
+  // (pick b j), the commonest paren in a chain, without the dispatch.
+  const Value* v = read_pick(static_cast<AccessNode*>(e), spare);
+  if (v && e->store_tail && e->tail >= 0) note_position(e->cb->ser, e->tail);
+  return v;
 }
 
 }  // namespace
 
 const Value* read_ref(Node* a, Value* spare) {
-  if (a->in_next && a->next_sym >= 0 && symbol_maybe_infix(a->next_sym)) return nullptr;
   RunFn run = a->run;
   const Value* v;
   if (run == run_get) {
@@ -115,8 +125,7 @@ const Value* read_ref(Node* a, Value* spare) {
   } else if (run == run_const) {
     v = &static_cast<ConstNode*>(a)->v;
   } else if (run == run_read_chain || run == run_access_chain) {
-    if (!read_chain_value(static_cast<ReadChainNode*>(a), spare)) return nullptr;
-    v = spare;
+    return read_chain_ref(a, spare);
   } else if (run == run_pick) {
     if (!(v = read_pick(static_cast<AccessNode*>(a), spare))) return nullptr;
   } else if (run == run_paren) {

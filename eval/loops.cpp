@@ -115,28 +115,32 @@ void run_foreach(Value* out, const Value* words_arg, const Value* data_arg, cons
   }
 }
 
-// A condition block that is one expression read without running code
-// ([i < n], [all [j > 0  (pick b j) > key]]) is read, not run; false when
-// it is not, or not now. The position is left where the runner would
-// leave it.
-static inline bool read_condition(Value* c, const Value* cond) {
-  if (cond->type != T_BLOCK || g_exit_signal != EXIT_NONE) return false;
+// The truth of a condition block that is one expression read without
+// running code ([i < n], [all [j > 0  (pick b j) > key]]); -1 when it is
+// not, or not now. The position is left where the runner would leave it.
+static inline int read_condition(const Value* cond) {
+  if (cond->type != T_BLOCK || g_exit_signal != EXIT_NONE) return -1;
   CBlock* cb = current_cblock(cond->ser);
   Node* e = cb ? cb->at[0] : nullptr;
-  if (!e || e->end != cond->ser->len || cb->deopts) return false;
-  if (e->run != run_read_chain) return read_expression(e, c);
-  if (!read_plain_chain(static_cast<ReadChainNode*>(e), c)) return false;
+  if (!e || e->end != cond->ser->len || cb->deopts) return -1;
+  if (e->run != run_read_chain) return read_truth(e);
+  Value c;
+  if (!read_plain_chain(static_cast<ReadChainNode*>(e), &c)) return -1;
   if (e->tail >= 0) note_position(cond->ser, e->tail);
-  return true;
+  return is_true(&c);
 }
 
 void run_while(Value* out, const Value* cond_arg, const Value* body_arg) {
   Value cond = *cond_arg, body = *body_arg;
   set_none(out);
   for (int64_t k = 0;; k++) {
-    Value c;
-    if (!read_condition(&c, &cond)) run_block_value(&c, &cond);
-    if (!is_true(&c)) break;
+    int truth = read_condition(&cond);
+    if (truth < 0) {
+      Value c;
+      run_block_value(&c, &cond);
+      truth = is_true(&c);
+    }
+    if (!truth) break;
     if (over_limit(k)) break;
     run_block_value(out, &body);
     if (loop_should_stop()) break;

@@ -4,7 +4,9 @@
 // run these.
 #pragma once
 #include <cstdint>
+#include "core/stack_depth.h"
 #include "core/value.h"
+#include "eval/compiled.h"
 #include "eval/compiled_nodes.h"
 #include "eval/eval.h"
 
@@ -12,11 +14,16 @@
 // consumed, a return is left for the function).
 bool loop_should_stop();
 
-// A block or paren runs in the current context; any other value is its
-// own result.
+// A block or paren runs in the current context, as do_series runs it;
+// any other value is its own result.
 inline void run_block_value(Value* out, const Value* v) {
-  if (v->type == T_BLOCK || v->type == T_PAREN) do_series(out, v->ser, 0);
-  else *out = *v;
+  if (v->type == T_BLOCK || v->type == T_PAREN) {
+    check_stack_depth();
+    set_unset(out);
+    run_series(out, v->ser, 0);
+  } else {
+    *out = *v;
+  }
 }
 
 // Loop variables live in the word's context chain (or the current one for

@@ -218,14 +218,7 @@ Node* compile_call(Compiler& c, int32_t at, int32_t idx, Func* f, uint8_t type, 
   n->tail = last;  // where the position stands when the function is called
   // The common calls get runners without the general steps.
   if (n->mode == CALL_USER && f->nrefs == 0 && f->nargs <= kSmallFrame && has_plain_body(f)) n->run = run_user_call;
-  if (n->mode == CALL_BRANCH && n->npending == 0 && f->nslots <= 4 && literal_branches(n)) {
-    n->run = run_branch_call;
-    switch (f->row->kind) {
-      case NATIVE_IF: n->picks[0] = 0; n->picks[1] = 1; break;
-      case NATIVE_EITHER: n->picks[0] = 2; n->picks[1] = 1; break;
-      default: n->picks[0] = 1; n->picks[1] = 0; break;
-    }
-  }
+  if (n->mode == CALL_BRANCH && n->npending == 0 && f->nslots <= 4 && literal_branches(n)) n->run = run_branch_call;
   return control_call(n);
 }
 

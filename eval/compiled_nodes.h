@@ -176,9 +176,6 @@ struct CallNode : Node {
   // run_user_call: the function's body; run_branch_call: the blocks of
   // args[1] and args[2].
   WholeCache whole[2];
-  // run_branch_call: the argument that runs on a false [0] and on a true
-  // [1] condition, 0 for none.
-  uint8_t picks[2];
 };
 
 struct InfixStep {

@@ -646,16 +646,34 @@ int32_t run_branch_call(Node* nb, Value* out) {
     for (int i = 1; i < 4; i++) set_none(&slots[i]);
     return finish_call_walked(n, n->f, n->cb->ser, slots, 0, out, r);
   }
-  int picked = n->picks[is_true(&cond)];
+  // The block is picked by a jump on the condition, not by an index
+  // computed from it: the processor then goes on along the branch it
+  // predicts rather than wait for the condition.
+  bool truth = is_true(&cond);
   if (n->tail >= 0) note_position(n->cb->ser, n->tail);
+  int picked;  // the argument that runs, 0 for none
+  switch (n->f->row->kind) {
+    case NATIVE_IF: picked = truth ? 1 : 0; break;
+    case NATIVE_EITHER: picked = truth ? 1 : 2; break;
+    default: picked = truth ? 0 : 1; break;
+  }
   if (!picked) {
     set_none(out);
     return n->end;
   }
-  const Value* branch = &static_cast<ConstNode*>(n->args[picked])->v;
+  Node* arg;
+  WholeCache* kept;
+  if (picked == 1) {
+    arg = n->args[1];
+    kept = &n->whole[0];
+  } else {
+    arg = n->args[2];
+    kept = &n->whole[1];
+  }
+  const Value* branch = &static_cast<ConstNode*>(arg)->v;
   if (branch->type == T_BLOCK || branch->type == T_PAREN) {
     check_stack_depth();
-    run_fresh_kept(out, branch->ser, &n->whole[picked - 1]);
+    run_fresh_kept(out, branch->ser, kept);
   } else {
     *out = *branch;
   }
@@ -712,7 +730,7 @@ int32_t run_infix(Node* nb, Value* out) {
   // word: (f a) + f b.
   Node* first = n->first;
   int32_t r = first->run == run_paren ? run_paren_inline(first, out) : run_operand(first, out);
-  if (!planned(n->first, r)) {
+  if (!planned(first, r)) {
     int32_t idx = index_of(r);
     do_infix_tail(out, blk, idx);
     return ~idx;

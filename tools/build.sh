@@ -8,4 +8,12 @@ if command -v ccache >/dev/null 2>&1; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$ROOT"
 fi
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$ROOT/build" -j"$(nproc)" >/dev/null
+# The progress lines are dropped, but a failed build shows what the
+# compiler said.
+log=$(mktemp)
+if ! ninja -C "$ROOT/build" -j"$(nproc)" >"$log" 2>&1; then
+  cat "$log" >&2
+  rm -f "$log"
+  exit 1
+fi
+rm -f "$log"

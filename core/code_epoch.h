@@ -4,7 +4,23 @@
 // it stands still.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
-// Bumped when a word's cell gains or loses a function (store_word in
-// core/context.h) and when a watched series changes (core/series.h).
-extern uint32_t g_code_epoch;
+// The two counters caches of resolved words and code are checked against,
+// side by side so that a cache of both compares them in one step.
+struct Epochs {
+  // Changes whenever any context gains or drops an entry, so a lookup
+  // cached under it stays right while it is unchanged.
+  uint32_t context;
+  // Bumped when a word's cell gains or loses a function (store_word in
+  // core/context.h) and when a watched series changes (core/series.h).
+  uint32_t code;
+};
+extern Epochs g_epochs;
+
+// Both epochs as one number, for a cache that depends on both.
+inline uint64_t both_epochs(const Epochs& e) {
+  uint64_t v;
+  std::memcpy(&v, &e, sizeof v);
+  return v;
+}

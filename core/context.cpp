@@ -9,8 +9,7 @@
 #include "core/collector.h"
 #include "core/symbols.h"
 
-uint32_t g_context_epoch = 1;
-uint32_t g_code_epoch = 1;
+Epochs g_epochs = {1, 1};
 Context* g_root = nullptr;
 Context* g_current = nullptr;
 
@@ -71,7 +70,7 @@ int32_t context_add(Context* c, int32_t sym, const Value* v) {
   // Cached entry indexes stay valid while entries are only appended, unless
   // the new entry shadows an older one of the same spelling.
   if (context_find(c, sym) >= 0) c->stamp++;
-  g_context_epoch++;
+  g_epochs.context++;
   int32_t i = c->count++;
   c->syms[i] = sym;
   c->folds[i] = symbol_fold(sym);
@@ -119,7 +118,7 @@ void context_truncate(Context* c, int32_t count) {
   std::memset(c->vals + count, 0, sizeof(Value) * (c->count - count));
   c->count = count;
   c->stamp++;
-  g_context_epoch++;
+  g_epochs.context++;
   if (c->index) {
     if (count > kIndexThreshold) rebuild_index(c);
     else { c->index = nullptr; c->index_cap = 0; }

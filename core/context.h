@@ -29,16 +29,13 @@ int32_t context_set(Context* c, int32_t sym, const Value* v);
 // Drops entries beyond count (used when a function call restores its frame).
 void context_truncate(Context* c, int32_t count);
 
-// Changes whenever any context gains or drops an entry, so a lookup cached
-// under it stays right while it is unchanged.
-extern uint32_t g_context_epoch;
 
 // Stores v in a word's cell. A function coming or going changes what the
 // code naming the word does, so that moves the code epoch; every store
 // into a context's cells other than a function call's own frame goes
 // through here.
 inline void store_word(Value* cell, const Value* v) {
-  if (is_callable(cell->type) || is_callable(v->type)) g_code_epoch++;
+  if (is_callable(cell->type) || is_callable(v->type)) g_epochs.code++;
   *cell = *v;
 }
 

@@ -59,7 +59,7 @@ void set_series_compiled(Series* s, void* compiled);
 // below, calls this.
 inline void series_changed(Series* s) {
   s->version++;
-  if (s->watched) g_code_epoch++;
+  if (s->watched) g_epochs.code++;
 }
 
 Series* new_series(int kind, int32_t capacity);

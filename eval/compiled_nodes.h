@@ -40,7 +40,7 @@ struct WordRef {
   Context* mid[3];
   int32_t mid_count[3];
   uint32_t mid_stamp[3];
-  uint32_t epoch;  // g_context_epoch when the entry was last found good
+  uint32_t epoch;  // g_epochs.context when the entry was last found good
 };
 
 Value* resolve_slow(WordRef* r, Context* start);
@@ -51,14 +51,14 @@ inline Value* resolve(WordRef* r) {
   if (start == r->start && f) {
     // No context anywhere gained or dropped an entry since the entry was
     // last found good: nothing on the way can have changed.
-    if (r->epoch == g_context_epoch) return &f->vals[r->slot];
+    if (r->epoch == g_epochs.context) return &f->vals[r->slot];
     if (f->stamp == r->found_stamp && r->nmid >= 0) {
       int n = r->nmid;
       bool same = true;
       for (int k = 0; k < n; k++)
         if (r->mid[k]->count != r->mid_count[k] || r->mid[k]->stamp != r->mid_stamp[k]) { same = false; break; }
       if (same) {
-        r->epoch = g_context_epoch;
+        r->epoch = g_epochs.context;
         return &f->vals[r->slot];
       }
     }
@@ -170,8 +170,7 @@ struct CallNode : Node {
   // store_word, which moves the code epoch, and every search gives what it
   // gave while no context gains or drops an entry, so the word leads to f
   // as long as the epochs and the current context are unchanged.
-  uint32_t reached_context_epoch;
-  uint32_t reached_code_epoch;
+  Epochs reached_epochs;
   Context* reached_current;
   // run_user_call: the function's body; run_branch_call: the blocks of
   // args[1] and args[2].
@@ -195,8 +194,7 @@ struct InfixNode : Node {
   // When every operator word was found in the root context: the state in
   // which each last held its step's native, trusted as a call node trusts
   // where its word led.
-  uint32_t ops_context_epoch;
-  uint32_t ops_code_epoch;
+  Epochs ops_epochs;
   Context* ops_current;
 };
 
@@ -221,19 +219,17 @@ struct ChainRead {
 // whose cells change only through store_word, so a chain with an operator
 // found elsewhere (a function's argument named like one) is not cached.
 struct ChainCells {
-  uint32_t context_epoch;  // 0 while nothing is cached
-  uint32_t code_epoch;
+  Epochs epochs;  // the context epoch is 0 while nothing is cached
   Context* current;
 };
 
 inline bool cells_still_good(const ChainCells* c) {
-  return c->current == g_current && c->context_epoch == g_context_epoch && c->code_epoch == g_code_epoch;
+  return c->current == g_current && both_epochs(c->epochs) == both_epochs(g_epochs);
 }
 
 inline void keep_cells(ChainCells* c) {
   c->current = g_current;
-  c->context_epoch = g_context_epoch;
-  c->code_epoch = g_code_epoch;
+  c->epochs = g_epochs;
 }
 
 // A call of a loop native (all, any, loop, repeat, foreach, while, until)

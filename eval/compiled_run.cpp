@@ -247,7 +247,7 @@ Value* resolve_slow(WordRef* r, Context* start) {
       r->slot = i;
       r->found_stamp = c->stamp;
       r->nmid = (int8_t)(nmid > 3 ? -1 : nmid);
-      r->epoch = g_context_epoch;
+      r->epoch = g_epochs.context;
       return &c->vals[i];
     }
     if (r->own_only) return nullptr;
@@ -455,17 +455,14 @@ static inline bool run_branch(Value* out, uint8_t kind, const Value* slots) {
   Value* cell = n->path ? walk_path(n->path, n->path_version, &n->ref, n->sels, n->nsel) : resolve(&n->ref);
   if (!cell || cell->type != n->type || cell->fn != n->f) return false;
   if (!n->path && n->ref.found == g_root) {
-    n->reached_context_epoch = g_context_epoch;
-    n->reached_code_epoch = g_code_epoch;
+    n->reached_epochs = g_epochs;
     n->reached_current = g_current;
   }
   return true;
 }
 
 static inline bool reach_function(CallNode* n) {
-  if (n->reached_current == g_current && n->reached_context_epoch == g_context_epoch &&
-      n->reached_code_epoch == g_code_epoch)
-    return true;
+  if (n->reached_current == g_current && both_epochs(n->reached_epochs) == both_epochs(g_epochs)) return true;
   return reach_function_again(n);
 }
 
@@ -713,14 +710,13 @@ static inline bool is_operator_still(InfixStep* s) {
     InfixStep* t = &n->steps[k];
     if (!is_operator_still(t) || t->ref.found != g_root) return true;
   }
-  n->ops_context_epoch = g_context_epoch;
-  n->ops_code_epoch = g_code_epoch;
+  n->ops_epochs = g_epochs;
   n->ops_current = g_current;
   return true;
 }
 
 static inline bool operators_kept(const InfixNode* n) {
-  return n->ops_current == g_current && n->ops_context_epoch == g_context_epoch && n->ops_code_epoch == g_code_epoch;
+  return n->ops_current == g_current && both_epochs(n->ops_epochs) == both_epochs(g_epochs);
 }
 
 int32_t run_infix(Node* nb, Value* out) {

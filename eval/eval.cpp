@@ -45,7 +45,7 @@ Value* lookup_in_chain(Context* c, int32_t sym) {
 // gained or dropped an entry since (the epoch is unchanged).
 static inline Value* lookup_unbound(const Value* word) {
   Context* cur = g_current;
-  if (word->word.cache_key == cur && (uint32_t)word->stamp == g_context_epoch) return &g_root->vals[word->word.slot];
+  if (word->word.cache_key == cur && (uint32_t)word->stamp == g_epochs.context) return &g_root->vals[word->word.slot];
   int32_t sym = word->word.sym;
   for (Context* c = cur; c; c = c->parent) {
     int32_t i = context_find(c, sym);
@@ -53,7 +53,7 @@ static inline Value* lookup_unbound(const Value* word) {
     if (c == g_root) {
       Value* w = const_cast<Value*>(word);
       w->word.cache_key = cur;
-      w->stamp = (int32_t)g_context_epoch;
+      w->stamp = (int32_t)g_epochs.context;
       w->word.slot = i;
     }
     return &c->vals[i];

@@ -175,8 +175,8 @@ bool verify(Library& lib) {
     if (!d.cell || d.cell->type != d.type || d.cell->fn != d.fn) return false;
   }
   if (!probes_hold(lib)) return false;
-  lib.code_epoch = g_code_epoch;
-  lib.context_epoch = g_context_epoch;
+  lib.code_epoch = g_epochs.code;
+  lib.context_epoch = g_epochs.context;
   lib.current = g_current;
   return true;
 }
@@ -187,7 +187,7 @@ bool verify(Library& lib) {
 // epoch, an entry that comes or goes the context epoch. Texts change
 // without either.
 bool intact_in_call(Library& lib) {
-  if (lib.code_epoch != g_code_epoch || lib.context_epoch != g_context_epoch) return verify(lib);
+  if (lib.code_epoch != g_epochs.code || lib.context_epoch != g_epochs.context) return verify(lib);
   for (int t = 0; t < lib.ntexts; t++)
     if (lib.texts[t]->len != 0) return false;
   return true;

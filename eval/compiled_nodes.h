@@ -327,10 +327,9 @@ CallNode* control_call(CallNode* n);
 // gets their runner (eval/compiled_series.cpp); other calls are returned
 // as they are.
 CallNode* series_access_call(CallNode* n);
-// A ReadChainNode's value when it is computed on integers without running
-// code; false otherwise, with nothing changed.
-bool read_chain_value(ReadChainNode* n, Value* out);
-// read_chain_value of a chain of literals and words only (run_read_chain).
+// The value of a chain of literals and words only (run_read_chain) when
+// it is computed on integers without running code; false otherwise, with
+// nothing changed.
 bool read_plain_chain(ReadChainNode* n, Value* out);
 // The value of a node found without running any code, the evaluation
 // position left where the node's runner leaves it: literals, words'
@@ -343,7 +342,6 @@ bool read_plain_chain(ReadChainNode* n, Value* out);
 // or context epoch, which access nodes check, and a block's next
 // expression starting at such a word is not one read_ref reads.
 const Value* read_ref(Node* a, Value* spare);
-bool read_value(Node* a, Value* out);
 // A node read_ref may be able to read.
 bool readable(const Node* a);
 // How all and any run their block (run_until_truth) when every expression

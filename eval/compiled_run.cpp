@@ -785,10 +785,6 @@ static inline const Value* chain_read(const ChainRead* r) { return r->literal ? 
   return true;
 }
 
-bool read_chain_value(ReadChainNode* n, Value* out) {
-  return n->run == run_read_chain ? integer_chain<false>(n, out) : integer_chain<true>(n, out);
-}
-
 bool read_plain_chain(ReadChainNode* n, Value* out) { return integer_chain<false>(n, out); }
 
 [[gnu::hot]] int32_t run_read_chain(Node* nb, Value* out) {

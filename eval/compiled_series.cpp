@@ -137,13 +137,6 @@ const Value* read_ref(Node* a, Value* spare) {
   return v;
 }
 
-bool read_value(Node* a, Value* out) {
-  const Value* v = read_ref(a, out);
-  if (!v) return false;
-  if (v != out) *out = *v;
-  return true;
-}
-
 bool readable(const Node* a) {
   return a->run == run_const || (a->run == run_get && !static_cast<const GetNode*>(a)->get_word) ||
          a->run == run_read_chain || a->run == run_access_chain || a->run == run_pick || a->run == run_paren;
